@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+// Drive numbers: 1 is A, 2 is B, 3 is C ... 26 is Z (0 would be the current drive).
+using DriveNumber = int;
+
+constexpr DriveNumber kFirstDrive = 3;  // C
+constexpr DriveNumber kLastDrive = 26;  // Z
+
+constexpr char DriveLetter(DriveNumber d) { return char('A' + d - 1); }
+
+// Where the survey asks about drives. Both queries answer a byte count, or -1 when the system's
+// query for that drive fails.
+class DriveSpace {
+ public:
+  virtual ~DriveSpace() = default;
+  virtual std::int64_t DriveFreeBytes(DriveNumber drive) = 0;
+  virtual std::int64_t DriveTotalBytes(DriveNumber drive) = 0;
+};
