@@ -1,0 +1,64 @@
+#pragma once
+#include <string>
+
+#include "ui/TWinControl.h"
+#include "ui/WindowBackend.h"
+
+enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+
+// A top-level window. Left and Top are its outer position on the screen; Width and Height its
+// outer size, the frame included. The client area is the surface it paints into.
+class TForm : public TWinControl {
+ public:
+  // The backend may be null until the form needs its system window (Application's is used then).
+  explicit TForm(TComponent* owner, WindowBackend* backend = nullptr);
+
+  Rect ClientArea() const override;
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+  void SetBounds(int left, int top, int width, int height) override;
+
+  std::uint8_t BorderIcons = biSystemMenu | biMinimize | biMaximize;
+  bool OldCreateOrder = true;
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnResize;
+
+  // Makes the system window, hidden, and the surface, if not done yet.
+  void HandleNeeded();
+  bool HandleAllocated() const { return FHandle; }
+  void Show();
+  bool IsShown() const { return FShown; }
+  WindowBackend* Backend() const { return FBackend; }
+
+  // Painting: parts of the surface wait to be repainted and presented.
+  void InvalidateSurfaceRect(const Rect& r);
+  // A part that was painted at once and only waits to be presented.
+  void MarkPainted(const Rect& r);
+  // Repaints what is dirty and presents what changed. Returns the part presented.
+  Rect PaintDirty();
+  // Repaints the whole client area (no present).
+  void PaintAll();
+  Surface& SurfaceForPaint() { return FSurface; }
+  const Surface& surface() const { return FSurface; }
+
+  // One event from the window system.
+  void HandleEvent(const WindowEvent& event);
+
+ protected:
+  // Runs OnCreate; the form definition's reader calls it once every control exists.
+  void DoCreate();
+  void Resized() override;
+  void CaptionChanged() override;
+
+ private:
+  FrameExtents Frame() const;
+
+  WindowBackend* FBackend;
+  bool FHandle = false;
+  bool FShown = false;
+  Surface FSurface;
+  Rect FDirty;      // to repaint and present
+  Rect FPainted;    // painted at once, to present
+  TControl* FCapture = nullptr;
+  TMouseButton FCaptureButton = TMouseButton::mbLeft;
+};

@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "gfx/Rect.h"
+#include "gfx/Surface.h"
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// What the system tells the window. Coordinates are client pixels.
+struct WindowEvent {
+  enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose };
+  Kind kind = Kind::Expose;
+  int x = 0;
+  int y = 0;
+  TMouseButton button = TMouseButton::mbLeft;
+  int wheelDelta = 0;      // Wheel: +1 a notch away from the user, -1 towards
+  int width = 0;           // Resize: the new client size
+  int height = 0;
+  Rect area;               // Expose: the part to show again
+};
+
+// The frame the system adds around the client area: outer = client + (across, down).
+struct FrameExtents {
+  int across = 8;
+  int down = 27;
+};
+
+// The one main window as the platform gives it. Implemented in platform/ (X11, headless).
+class WindowBackend {
+ public:
+  virtual ~WindowBackend() = default;
+
+  // Makes the system window, still hidden: outer top-left at (left, top), the given client
+  // size and title. Width is fixed (no resizing across, no maximise); the height is free.
+  // Returns false when there is no window system to show it on.
+  virtual bool Create(int left, int top, int clientWidth, int clientHeight, std::string_view title) = 0;
+  virtual void Show() = 0;
+  // Asks the system for a new client size; a Resize event follows when it is granted.
+  virtual void SetClientSize(int clientWidth, int clientHeight) = 0;
+  // Shows the part `dirty` of the client surface.
+  virtual void Present(const Surface& client, const Rect& dirty) = 0;
+  // The next event, waiting at most timeoutMs (negative: no limit); nothing when it timed out.
+  virtual std::optional<WindowEvent> WaitEvent(int timeoutMs) = 0;
+  // A modal error box over the main window; returns when the user has answered it.
+  virtual void ShowError(std::string_view title, std::string_view message) = 0;
+  virtual FrameExtents Frame() const { return {}; }
+};
