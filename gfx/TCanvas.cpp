@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gfx/FontEngine.h"
 #include "gfx/TBitmap.h"
 
 void TCanvas::Attach(Surface* surface, Point origin, Rect clip) {
@@ -51,7 +52,7 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::FillRect(const Rect& r) {
-  if (!FSurface) return;
+  if (!FSurface || Brush.Style == bsClear) return;
   const Rect c = r.translated(FOrigin.x, FOrigin.y).intersected(FClip);
   if (c.empty()) return;
   FSurface->Fill(c, ToPixel(Brush.Color));
@@ -81,11 +82,35 @@ void TCanvas::Draw(int x, int y, const Surface& source) {
   }
 }
 
-// Text: until the font engine lands, a plain 6 x 13 cell per character.
+// The glyphs are clipped to the cell too, so invalidating the cell always covers what TextOut drew.
 void TCanvas::TextOut(int x, int y, std::string_view text) {
-  const TColor keep = Brush.Color;
-  FillRect(Rect::FromSize(x, y, TextWidth(text), TextHeight(text)));
-  Brush.Color = keep;
+  if (!FSurface) return;
+  FontFace* face = FontEngine::Default().Face(Font);
+  if (!face) return;  // without a face the cell is empty
+  const Point at{x + FOrigin.x, y + FOrigin.y};
+  const Rect cell = Rect::FromSize(at.x, at.y, face->TextWidth(text), face->Height()).intersected(FClip);
+  if (cell.empty()) return;
+  if (Brush.Style == bsSolid) FSurface->Fill(cell, ToPixel(Brush.Color));
+  const Pixel ink = ToPixel(Font.Color());
+  int penX = at.x;
+  for (const char c : text) {
+    const Glyph& g = face->glyph(static_cast<unsigned char>(c));
+    for (const GlyphRun& run : face->runs(g)) {
+      const int row = at.y + run.y;
+      if (row < cell.top || row >= cell.bottom) continue;
+      const int from = std::max(penX + run.x0, cell.left), to = std::min(penX + run.x1, cell.right);
+      if (from < to) std::fill(FSurface->row(row) + from, FSurface->row(row) + to, ink);
+    }
+    penX += g.advance;
+  }
 }
-int TCanvas::TextWidth(std::string_view text) const { return int(text.size()) * 6; }
-int TCanvas::TextHeight(std::string_view) const { return 13; }
+
+int TCanvas::TextWidth(std::string_view text) const {
+  FontFace* face = FontEngine::Default().Face(Font);
+  return face ? face->TextWidth(text) : 0;
+}
+
+int TCanvas::TextHeight(std::string_view) const {
+  const FontFace* face = FontEngine::Default().Face(Font);
+  return face ? face->Height() : 0;
+}

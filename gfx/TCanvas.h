@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "gfx/Color.h"
@@ -12,8 +13,12 @@ struct TPen {
   TColor Color = clBlack;  // always a solid one-pixel pen
 };
 
+enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
+
 struct TBrush {
-  TColor Color = clWhite;  // always solid
+  TColor Color = clWhite;
+  // bsClear, as GDI's transparent background: FillRect paints nothing and TextOut only the glyphs.
+  TBrushStyle Style = bsSolid;
 };
 
 // Draws on a Surface through an origin and a clip, with the pixel rules of GDI. Coordinates are
@@ -50,7 +55,7 @@ class TCanvas {
   Pixel GetPixel(int x, int y) const;
 
   // Draws text with its top-left cell corner at (x, y): the font's colour over an opaque cell
-  // of the brush colour, with no prefix or line-break processing.
+  // of the brush colour (none with bsClear), with no prefix or line-break processing.
   void TextOut(int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;

@@ -74,7 +74,12 @@ Rect TForm::PaintDirty() {
 }
 
 void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
+  if (!OnCreate) return;
+  // An error in the creation event is shown like any other; the form is still made.
+  if (Application)
+    Application->Guard([this] { OnCreate(this); });
+  else
+    OnCreate(this);
 }
 
 void TForm::HandleEvent(const WindowEvent& e) {
