@@ -1,8 +1,20 @@
 #include <cstdio>
 
+#include "controls/TVelmarGradientFill.h"
+#include "tools/Args.h"
 #include "tools/Commands.h"
 
-int PaletteCommand(const std::vector<std::string>&) {
-  std::fprintf(stderr, "quenlow-render: 'palette' is not built yet\n");
-  return 2;
+int PaletteCommand(const std::vector<std::string>& args) {
+  ArgReader a("palette", args, {"--colors", "--direction", "--start", "--end"});
+  const StripOptions options(a);
+  if (!a.Positional().empty()) a.Fail("unexpected argument '" + a.Positional().front() + "'");
+  if (!a.Error().empty()) return a.Refuse();
+
+  TVelmarGradientFill strip(nullptr);
+  options.WriteTo(strip);
+  for (int i = 0; i <= strip.Colors(); ++i) {
+    const TColor c = strip.Palette(i);
+    std::printf("%d %d %d %d\n", i, GetRValue(c), GetGValue(c), GetBValue(c));
+  }
+  return 0;
 }
