@@ -1,0 +1,147 @@
+#include "platform/linux/LinuxDrives.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/linux/ProcMountTable.h"
+
+namespace {
+
+bool StartsWithDevice(std::string_view source, std::string_view name) {
+  if (!source.starts_with("/dev/") || source.size() <= 5 + name.size()) return false;
+  source.remove_prefix(5);
+  if (!source.starts_with(name)) return false;
+  source.remove_prefix(name.size());
+  return source.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsRamDisk(std::string_view source) { return StartsWithDevice(source, "ram") || StartsWithDevice(source, "zram"); }
+
+// Whether the disk under m says it is removable, as /sys/block/<disk>/removable does.
+bool IsRemovable(const MountEntry& m, const std::string& sysfs) {
+  unsigned devMajor = m.devMajor;
+  unsigned devMinor = m.devMinor;
+  if (devMajor == 0) {
+    // An anonymous device number (btrfs, for one): the source node names the device.
+    struct stat st {};
+    if (::stat(m.source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return false;
+    devMajor = major(st.st_rdev);
+    devMinor = minor(st.st_rdev);
+  }
+  const std::string link = sysfs + "/dev/block/" + std::to_string(devMajor) + ":" + std::to_string(devMinor);
+  char resolved[PATH_MAX];
+  if (!::realpath(link.c_str(), resolved)) return false;
+  std::string dir = resolved;
+  // A partition lies in its disk's directory and has no flag of its own.
+  if (::access((dir + "/partition").c_str(), F_OK) == 0) dir.erase(dir.rfind('/'));
+  std::ifstream flag(dir + "/removable");
+  char c = '0';
+  return flag.get(c) && c == '1';
+}
+
+TDriveType TypeOf(const MountEntry& m, const std::string& sysfs) {
+  if (IsOpticalFilesystem(m.fsType)) return TDriveType::dtCDROM;
+  if (IsNetworkFilesystem(m.fsType)) return TDriveType::dtNetwork;
+  if (IsRamDisk(m.source)) return TDriveType::dtRAM;
+  if (IsRemovable(m, sysfs)) return TDriveType::dtRemovable;
+  return TDriveType::dtFixed;
+}
+
+}  // namespace
+
+LinuxDrives::LinuxDrives(LinuxDrivesOptions options)
+    : FMountTable(options.mountTable ? std::move(options.mountTable) : std::make_unique<ProcMountTable>()),
+      FStatvfs(options.statvfs ? std::move(options.statvfs)
+                               : StatvfsFunction([](const char* path, struct statvfs* out) { return ::statvfs(path, out); })),
+      FTimeout(options.timeout),
+      FSysfs(std::move(options.sysfs)) {
+  FMountTable->Changed();  // what has changed so far is in the table read now
+  Reload();
+}
+
+void LinuxDrives::Refresh() {
+  if (FMountTable->Changed()) Reload();
+}
+
+void LinuxDrives::Reload() {
+  FTable = ParseMountInfo(FMountTable->Read());
+  const DriveLetters::Changes changes = FLetters.Assign(FTable);
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
+    const MountEntry* m = FLetters.At(d);
+    if (changes.test(std::size_t(d))) {
+      // A query still outstanding on the old filesystem keeps running on its own.
+      FDrives[d] = Drive{};
+      if (d == FFiguresDrive) FFiguresDrive = 0;
+      if (m) FDrives[d].type = TypeOf(*m, FSysfs);
+    }
+    // Checked for every drive: a network mount made over the way to an old one counts too.
+    if (m && !FDrives[d].watch && StatfsMayBlock(*m, FTable))
+      FDrives[d].watch = std::make_unique<WatchedStatvfs>(FStatvfs, FTimeout);
+  }
+}
+
+SpaceFigures LinuxDrives::Ask(DriveNumber drive) {
+  const MountEntry* m = FLetters.At(drive);
+  if (!m) return {};
+  if (WatchedStatvfs* watch = FDrives[drive].watch.get()) return watch->Ask(m->mountPoint);
+  return AskStatvfs(FStatvfs, m->mountPoint);
+}
+
+std::int64_t LinuxDrives::DriveFreeBytes(DriveNumber drive) {
+  if (drive < kFirstDrive || drive > kLastDrive) return -1;
+  // A pass asks C to Z in turn: a drive not above the last one asked starts the next pass.
+  if (drive <= FLastFreeQuery) Refresh();
+  FLastFreeQuery = drive;
+  if (!FLetters.At(drive)) {
+    FFiguresDrive = 0;
+    return -1;
+  }
+  FFigures = Ask(drive);
+  FFiguresDrive = drive;
+  return FFigures.freeBytes;
+}
+
+std::int64_t LinuxDrives::DriveTotalBytes(DriveNumber drive) {
+  if (drive < kFirstDrive || drive > kLastDrive) return -1;
+  // The pass asks the total right after the free bytes of the same drive: one statvfs answers both.
+  const bool shared = drive == FFiguresDrive;
+  FFiguresDrive = 0;
+  if (shared) return FFigures.totalBytes;
+  Refresh();
+  return Ask(drive).totalBytes;
+}
+
+std::vector<TDriveItem> LinuxDrives::Drives() {
+  Refresh();
+  std::vector<TDriveItem> items;
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
+    if (const MountEntry* m = FLetters.At(d)) {
+      const char letter = DriveLetter(d);
+      items.push_back({letter, FDrives[d].type, std::string{char(letter - 'A' + 'a'), ':', ' '} + m->mountPoint});
+    }
+  }
+  return items;
+}
+
+char LinuxDrives::CurrentDrive() {
+  Refresh();
+  char buffer[PATH_MAX];
+  if (!::getcwd(buffer, sizeof buffer)) return 0;
+  const std::string_view cwd = buffer;
+  // The mount that holds the directory is the last one whose mount point is a prefix of it.
+  const MountEntry* holder = nullptr;
+  for (const MountEntry& m : FTable) {
+    const std::string_view point = m.mountPoint;
+    const bool holds = cwd.starts_with(point) && (point == "/" || cwd.size() == point.size() || cwd[point.size()] == '/');
+    if (holds && (!holder || point.size() >= holder->mountPoint.size())) holder = &m;
+  }
+  const DriveNumber d = holder ? FLetters.DriveOf(*holder) : 0;
+  return d ? DriveLetter(d) : 0;
+}
+
+std::unique_ptr<DriveList> OpenDriveList() { return std::make_unique<LinuxDrives>(); }

@@ -1,0 +1,59 @@
+#include "platform/linux/WatchedStatvfs.h"
+
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// A filesystem may report any figures; a product beyond 64 bits shows as the largest count.
+std::int64_t Bytes(unsigned long long blocks, unsigned long long blockSize) {
+  std::int64_t bytes = 0;
+  if (__builtin_mul_overflow(blocks, blockSize, &bytes)) return std::numeric_limits<std::int64_t>::max();
+  return bytes;
+}
+
+}  // namespace
+
+SpaceFigures AskStatvfs(const StatvfsFunction& statvfs, const std::string& path) {
+  struct statvfs s {};
+  if (statvfs(path.c_str(), &s) != 0) return {};
+  const unsigned long long blockSize = s.f_frsize != 0 ? s.f_frsize : s.f_bsize;
+  return {Bytes(s.f_bavail, blockSize), Bytes(s.f_blocks, blockSize)};
+}
+
+struct WatchedStatvfs::Query {
+  std::mutex lock;
+  std::condition_variable returned;
+  bool done = false;
+  SpaceFigures figures;
+};
+
+SpaceFigures WatchedStatvfs::Ask(const std::string& path) {
+  if (FOutstanding) {
+    std::lock_guard<std::mutex> hold(FOutstanding->lock);
+    if (!FOutstanding->done) return {};
+  }
+  // Whatever a late query found belongs to a pass gone by: ask afresh.
+  FOutstanding.reset();
+
+  auto query = std::make_shared<Query>();
+  try {
+    std::thread([query, path, statvfs = FStatvfs] {
+      const SpaceFigures figures = AskStatvfs(statvfs, path);
+      std::lock_guard<std::mutex> hold(query->lock);
+      query->figures = figures;
+      query->done = true;
+      query->returned.notify_one();
+    }).detach();
+  } catch (const std::system_error&) {
+    return {};  // no thread to be had: the query fails
+  }
+
+  std::unique_lock<std::mutex> hold(query->lock);
+  if (query->returned.wait_for(hold, FTimeout, [&] { return query->done; })) return query->figures;
+  FOutstanding = std::move(query);
+  return {};
+}

@@ -1,0 +1,96 @@
+#include "survey/SurveyPass.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct DriveSlot {
+  std::string_view panel;
+  std::string_view sizeLabel;
+  std::string_view freeLabel;
+  std::string_view gauge;
+  std::string_view comboBox;
+};
+
+// Slot k (1 to 24) belongs to drive number k + 2: its controls carry the drive number, except
+// the gauge, which carries the slot number.
+constexpr DriveSlot kSlots[] = {
+    {"Drive3", "Size3", "Free3", "Gauge1", "DriveComboBox3"},
+    {"Drive4", "Size4", "Free4", "Gauge2", "DriveComboBox4"},
+    {"Drive5", "Size5", "Free5", "Gauge3", "DriveComboBox5"},
+    {"Drive6", "Size6", "Free6", "Gauge4", "DriveComboBox6"},
+    {"Drive7", "Size7", "Free7", "Gauge5", "DriveComboBox7"},
+    {"Drive8", "Size8", "Free8", "Gauge6", "DriveComboBox8"},
+    {"Drive9", "Size9", "Free9", "Gauge7", "DriveComboBox9"},
+    {"Drive10", "Size10", "Free10", "Gauge8", "DriveComboBox10"},
+    {"Drive11", "Size11", "Free11", "Gauge9", "DriveComboBox11"},
+    {"Drive12", "Size12", "Free12", "Gauge10", "DriveComboBox12"},
+    {"Drive13", "Size13", "Free13", "Gauge11", "DriveComboBox13"},
+    {"Drive14", "Size14", "Free14", "Gauge12", "DriveComboBox14"},
+    {"Drive15", "Size15", "Free15", "Gauge13", "DriveComboBox15"},
+    {"Drive16", "Size16", "Free16", "Gauge14", "DriveComboBox16"},
+    {"Drive17", "Size17", "Free17", "Gauge15", "DriveComboBox17"},
+    {"Drive18", "Size18", "Free18", "Gauge16", "DriveComboBox18"},
+    {"Drive19", "Size19", "Free19", "Gauge17", "DriveComboBox19"},
+    {"Drive20", "Size20", "Free20", "Gauge18", "DriveComboBox20"},
+    {"Drive21", "Size21", "Free21", "Gauge19", "DriveComboBox21"},
+    {"Drive22", "Size22", "Free22", "Gauge20", "DriveComboBox22"},
+    {"Drive23", "Size23", "Free23", "Gauge21", "DriveComboBox23"},
+    {"Drive24", "Size24", "Free24", "Gauge22", "DriveComboBox24"},
+    {"Drive25", "Size25", "Free25", "Gauge23", "DriveComboBox25"},
+    {"Drive26", "Size26", "Free26", "Gauge24", "DriveComboBox26"},
+};
+static_assert(std::size(kSlots) == kLastDrive - kFirstDrive + 1);
+
+// A number in plain decimal ("%d"), then a suffix: the short texts the pass writes, made on the
+// stack since a pass runs every few seconds for the program's whole life.
+class Text {
+ public:
+  explicit Text(std::int64_t value, std::string_view suffix = "") {
+    char* end = std::to_chars(FChars, FChars + kDigits, value).ptr;
+    std::memcpy(end, suffix.data(), suffix.size());
+    FSize = std::size_t(end - FChars) + suffix.size();
+  }
+  operator std::string_view() const { return {FChars, FSize}; }
+
+ private:
+  static constexpr std::size_t kDigits = 20;  // "-9223372036854775808"
+  char FChars[kDigits + 8];
+  std::size_t FSize;
+};
+
+}  // namespace
+
+void RunSurveyPass(DriveSpace& drives, SurveyTarget& target) {
+  target.SetVisible("Panel6", true);
+  int step = 0;
+  target.SetPosition("ProgressBar1", step);
+
+  std::int64_t driveCount = 0;
+  std::int64_t freeTotal = 0;
+  std::int64_t sizeTotal = 0;
+  for (DriveNumber drive = kFirstDrive; drive <= kLastDrive; ++drive) {
+    const DriveSlot& slot = kSlots[drive - kFirstDrive];
+    const std::int64_t freeBytes = drives.DriveFreeBytes(drive);
+    target.SetPosition("ProgressBar1", ++step);
+    if (freeBytes == -1) continue;
+
+    const std::int64_t freeMegabytes = Megabytes(freeBytes);
+    target.SetCaption("Label157", Text(++driveCount, " Drives"));
+    freeTotal += freeMegabytes;
+    target.SetCaption("Label159", Text(freeTotal));
+    target.SetVisible(slot.panel, true);
+    target.SetCaption(slot.freeLabel, Text(freeMegabytes, " MB"));
+    target.SelectDrive(slot.comboBox, DriveLetter(drive));
+
+    // A failed size query is not tested for: it counts as 0 MB.
+    const std::int64_t sizeMegabytes = Megabytes(drives.DriveTotalBytes(drive));
+    sizeTotal += sizeMegabytes;
+    target.SetCaption("Label158", Text(sizeTotal));
+    target.SetMaxValue(slot.gauge, sizeMegabytes);
+    target.SetProgress(slot.gauge, sizeMegabytes - freeMegabytes);
+    target.SetCaption(slot.sizeLabel, Text(sizeMegabytes, " MB"));
+  }
+}

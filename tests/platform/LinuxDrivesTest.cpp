@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "MountHelpers.h"
+#include "platform/linux/LinuxDrives.h"
+#include "survey/SurveyPass.h"
+#include "survey/SurveyRecorder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A mount table the test rewrites; Changed() reports each rewrite once, as POLLPRI does.
+class FakeMountTable final : public MountTableSource {
+ public:
+  struct State {
+    std::string text;
+    bool changed = false;
+    int reads = 0;
+    int polls = 0;
+  };
+  explicit FakeMountTable(std::shared_ptr<State> state) : FState(std::move(state)) {}
+  bool Changed() override {
+    ++FState->polls;
+    return std::exchange(FState->changed, false);
+  }
+  std::string Read() override {
+    ++FState->reads;
+    return FState->text;
+  }
+
+ private:
+  std::shared_ptr<State> FState;
+};
+
+std::string Mount(int id, const std::string& device, const std::string& point, const std::string& fsType,
+                  const std::string& source, const std::string& root = "/") {
+  return std::to_string(id) + " 1 " + device + " " + root + " " + point + " rw,relatime shared:1 - " + fsType + " " +
+         source + " rw\n";
+}
+
+const std::string kRoot = Mount(21, "8:2", "/", "ext4", "/dev/sda2");
+
+struct Statvfs {
+  unsigned long bavail, bfree, blocks, frsize;
+};
+
+// Answers statvfs from a table by path; other paths fail. Counts the calls per path.
+struct StatvfsTable {
+  std::map<std::string, Statvfs> figures;
+  std::map<std::string, int> calls;
+  StatvfsFunction Function() {
+    return [this](const char* path, struct statvfs* out) {
+      ++calls[path];
+      const auto it = figures.find(path);
+      if (it == figures.end()) return -1;
+      *out = {};
+      out->f_bavail = it->second.bavail;
+      out->f_bfree = it->second.bfree;
+      out->f_blocks = it->second.blocks;
+      out->f_frsize = it->second.frsize;
+      out->f_bsize = 1;
+      return 0;
+    };
+  }
+};
+
+struct Fixture {
+  std::shared_ptr<FakeMountTable::State> table = std::make_shared<FakeMountTable::State>();
+  StatvfsTable statvfs;
+
+  std::unique_ptr<LinuxDrives> Open(const std::string& text, const std::string& sysfs = "/nonexistent") {
+    table->text = text;
+    LinuxDrivesOptions options;
+    options.mountTable = std::make_unique<FakeMountTable>(table);
+    options.statvfs = statvfs.Function();
+    options.sysfs = sysfs;
+    return std::make_unique<LinuxDrives>(std::move(options));
+  }
+  void Remount(const std::string& text) {
+    table->text = text;
+    table->changed = true;
+  }
+};
+
+std::string TypeName(TDriveType t) {
+  switch (t) {
+    case TDriveType::dtFixed: return "fixed";
+    case TDriveType::dtRemovable: return "removable";
+    case TDriveType::dtNetwork: return "network";
+    case TDriveType::dtCDROM: return "cdrom";
+    case TDriveType::dtRAM: return "ram";
+  }
+  return "?";
+}
+
+Lines Listing(DriveList& drives) {
+  Lines out;
+  for (const TDriveItem& item : drives.Drives()) out.push_back(std::string(1, item.Letter) + " " + TypeName(item.Type) + " " + item.Name);
+  return out;
+}
+
+TEST(LinuxDrives, LettersADesktopMountTable) {
+  Fixture f;
+  const auto drives = f.Open(
+      "22 21 0:20 / /proc rw,nosuid - proc proc rw\n"  // before the root: C is still the root
+      + kRoot +
+      "23 21 0:21 / /sys rw - sysfs sysfs rw\n"
+      "24 21 0:5 / /dev rw - devtmpfs udev rw,mode=755\n"
+      "26 21 0:23 / /run rw - tmpfs tmpfs rw,mode=755\n"
+      "27 23 0:24 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+      "30 21 7:1 / /snap/core22/1380 ro shared:30 - squashfs /dev/loop1 ro\n"
+      "31 21 7:2 / /snap/firefox/4173 ro shared:31 - squashfs /dev/loop2 ro\n"
+      "32 21 8:1 / /boot/efi rw shared:32 - vfat /dev/sda1 rw,fmask=0077\n"
+      "33 21 0:32 /@home /home rw shared:33 - btrfs /dev/sdb1 rw,subvolid=257,subvol=/@home\n"
+      "34 21 0:32 /@data /srv/data rw shared:34 - btrfs /dev/sdb1 rw,subvolid=258,subvol=/@data\n"
+      "35 21 8:2 /var/lib/x /mnt/bind rw shared:1 - ext4 /dev/sda2 rw\n"
+      "36 21 0:40 / /var/lib/docker/overlay2/abc/merged rw - overlay overlay rw,lowerdir=/a,upperdir=/b\n"
+      "37 21 0:41 / /mnt/nas rw shared:40 - nfs4 nas.local:/export/media rw,vers=4.2\n"
+      "38 21 8:33 / /media/user/My\\040Disk rw,nosuid shared:41 - exfat /dev/sdc1 rw\n"
+      "39 21 0:43 / /mnt/share rw shared:42 - cifs //server/share rw\n"
+      "40 26 0:44 / /run/user/1000/gvfs rw shared:43 - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000\n"
+      "41 21 0:45 / /home/user/remote rw shared:44 - fuse.sshfs user@host:/srv rw,user_id=1000\n"
+      "42 21 11:0 / /media/cdrom ro shared:45 - iso9660 /dev/sr0 ro\n"
+      "43 21 0:46 / /data/tank rw - zfs tank/data rw\n"
+      "44 21 0:47 / /data/tank/photos rw - zfs tank/photos rw\n"  // a dataset of the same pool
+      "45 21 8:49 / /mnt/old rw - ext4 /dev/sdd1 rw\n"
+      "46 21 8:65 / /mnt/old rw - xfs /dev/sde1 rw\n");  // mounted over /mnt/old: the first is hidden
+  EXPECT_EQ(Listing(*drives), (Lines{
+                                  "C fixed c: /",
+                                  "D fixed d: /boot/efi",
+                                  "E fixed e: /home",
+                                  "F network f: /mnt/nas",
+                                  "G fixed g: /media/user/My Disk",
+                                  "H network h: /mnt/share",
+                                  "I network i: /home/user/remote",
+                                  "J cdrom j: /media/cdrom",
+                                  "K fixed k: /data/tank",
+                                  "L fixed l: /mnt/old",
+                              }));
+}
+
+TEST(LinuxDrives, AFilesystemKeepsItsLetterWhileMounted) {
+  const std::string a = Mount(30, "8:17", "/mnt/a", "ext4", "/dev/sdb1");
+  const std::string b = Mount(31, "8:33", "/mnt/b", "ext4", "/dev/sdc1");
+  const std::string bBound = Mount(32, "8:33", "/mnt/b2", "ext4", "/dev/sdc1", "/sub");
+  const std::string n = Mount(33, "8:49", "/mnt/n", "xfs", "/dev/sdd1");
+  const std::string overN = Mount(34, "0:50", "/mnt/n", "nfs", "srv:/x");
+  const std::string newRoot = Mount(35, "8:65", "/", "ext4", "/dev/sde1");
+  struct Step {
+    std::string table;
+    Lines names;
+  };
+  const Step steps[] = {
+      {kRoot + a + b, {"c: /", "d: /mnt/a", "e: /mnt/b"}},
+      {kRoot + b, {"c: /", "e: /mnt/b"}},                        // A's letter is free, B keeps E
+      {kRoot + b + n, {"c: /", "d: /mnt/n", "e: /mnt/b"}},       // a newcomer takes the lowest free letter
+      {kRoot + b + n + a, {"c: /", "d: /mnt/n", "e: /mnt/b", "f: /mnt/a"}},
+      {kRoot + n + bBound + a, {"c: /", "d: /mnt/n", "e: /mnt/b2", "f: /mnt/a"}},  // B still mounted elsewhere
+      {kRoot + bBound + a + n + overN, {"c: /", "d: /mnt/n", "e: /mnt/b2", "f: /mnt/a"}},  // N hidden, the share takes D
+      {kRoot + bBound + a + newRoot, {"c: /", "e: /mnt/b2", "f: /mnt/a"}},
+  };
+  Fixture f;
+  const auto drives = f.Open(steps[0].table);
+  for (const Step& step : steps) {
+    f.Remount(step.table);
+    Lines names;
+    for (const TDriveItem& item : drives->Drives()) names.push_back(item.Name);
+    EXPECT_EQ(names, step.names) << step.table;
+  }
+  // The share over /mnt/n took D: a network drive now, where an xfs one was.
+  f.Remount(kRoot + bBound + a + n + overN);
+  EXPECT_EQ(drives->Drives()[1].Type, TDriveType::dtNetwork);
+}
+
+TEST(LinuxDrives, NothingPastZ) {
+  std::string table = kRoot;
+  for (int i = 0; i < 24; ++i) table += Mount(100 + i, "8:" + std::to_string(16 * (i + 1)), "/m/" + std::to_string(i), "ext4", "/dev/sd" + std::to_string(i));
+  Fixture f;
+  const auto drives = f.Open(table);
+  Lines names = Listing(*drives);
+  ASSERT_EQ(names.size(), 24u);
+  EXPECT_EQ(names.back(), "Z fixed z: /m/22");
+
+  // /m/23 waits for a letter; it gets the first one freed.
+  const std::string m5 = Mount(105, "8:96", "/m/5", "ext4", "/dev/sd5");
+  f.Remount(table.erase(table.find(m5), m5.size()));
+  names = Listing(*drives);
+  ASSERT_EQ(names.size(), 24u);
+  EXPECT_EQ(names[6], "I fixed i: /m/23");
+}
+
+TEST(LinuxDrives, TellsTheKindOfEachDrive) {
+  TempDir sys;
+  namespace fs = std::filesystem;
+  const auto disk = [&](const std::string& dir, const char* removable) {
+    fs::create_directories(sys.path() + "/devices/" + dir);
+    std::ofstream(sys.path() + "/devices/" + dir + "/removable") << removable << "\n";
+  };
+  const auto partition = [&](const std::string& dir) {
+    fs::create_directories(sys.path() + "/devices/" + dir);
+    std::ofstream(sys.path() + "/devices/" + dir + "/partition") << "1\n";
+  };
+  const auto link = [&](const std::string& device, const std::string& dir) {
+    fs::create_directories(sys.path() + "/dev/block");
+    fs::create_symlink("../../devices/" + dir, sys.path() + "/dev/block/" + device);
+  };
+  disk("pci/sda", "0");
+  partition("pci/sda/sda1");
+  link("8:1", "pci/sda/sda1");
+  disk("usb/sdb", "1");
+  partition("usb/sdb/sdb1");
+  link("8:17", "usb/sdb/sdb1");
+  disk("usb/sdc", "1");  // a stick with no partition table
+  link("8:32", "usb/sdc");
+
+  Fixture f;
+  const auto drives = f.Open(Mount(21, "8:1", "/", "ext4", "/dev/sda1") +
+                                 Mount(22, "8:17", "/media/stick", "vfat", "/dev/sdb1") +
+                                 Mount(23, "8:32", "/media/whole", "exfat", "/dev/sdc") +
+                                 Mount(24, "0:40", "/mnt/nfs", "nfs", "srv:/x") +
+                                 Mount(25, "11:0", "/media/dvd", "udf", "/dev/sr0") +
+                                 Mount(26, "252:1", "/var/log", "ext4", "/dev/zram1") +
+                                 Mount(27, "7:0", "/mnt/iso", "iso9660", "/dev/loop0") +
+                                 Mount(28, "0:41", "/mnt/ssh", "fuse.sshfs", "me@host:/"),
+                             sys.path());
+  EXPECT_EQ(Listing(*drives), (Lines{
+                                  "C fixed c: /",
+                                  "D removable d: /media/stick",
+                                  "E removable e: /media/whole",
+                                  "F network f: /mnt/nfs",
+                                  "G cdrom g: /media/dvd",
+                                  "H ram h: /var/log",
+                                  "I cdrom i: /mnt/iso",
+                                  "J network j: /mnt/ssh",
+                              }));
+}
+
+TEST(LinuxDrives, FiguresComeFromAvailableAndAllBlocks) {
+  Fixture f;
+  f.statvfs.figures["/"] = {10, 20, 30, 4096};
+  f.statvfs.figures["/big"] = {std::uint64_t(1) << 40, 0, std::uint64_t(1) << 41, 1 << 20};
+  f.statvfs.figures["/huge"] = {std::uint64_t(1) << 50, 0, std::uint64_t(1) << 52, 1 << 20};  // past 64 bits
+  const auto drives = f.Open(kRoot + Mount(22, "8:17", "/big", "ext4", "/dev/sdb1") +
+                             Mount(23, "8:33", "/huge", "xfs", "/dev/sdc1") + Mount(24, "8:49", "/gone", "ext4", "/dev/sdd1"));
+  struct Case {
+    DriveNumber drive;
+    std::int64_t freeBytes;
+    std::int64_t totalBytes;
+  };
+  const Case cases[] = {
+      {3, 10 * 4096, 30 * 4096},
+      {4, std::int64_t(1) << 60, std::int64_t(1) << 61},
+      {5, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
+      {6, -1, -1},  // statvfs fails
+      {7, -1, -1},  // no filesystem has G
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drives->DriveFreeBytes(c.drive), c.freeBytes) << c.drive;
+    EXPECT_EQ(drives->DriveTotalBytes(c.drive), c.totalBytes) << c.drive;
+  }
+  // Asked on its own, a total query asks statvfs itself.
+  const int before = f.statvfs.calls["/"];
+  EXPECT_EQ(drives->DriveTotalBytes(3), 30 * 4096);
+  EXPECT_EQ(f.statvfs.calls["/"], before + 1);
+}
+
+TEST(LinuxDrives, APassPollsOnceAndAsksEachDriveOnce) {
+  Fixture f;
+  f.statvfs.figures["/"] = {10, 20, 30, 1 << 20};
+  f.statvfs.figures["/mnt/a"] = {1, 2, 3, 1 << 20};
+  const auto drives = f.Open(kRoot + Mount(30, "8:17", "/mnt/a", "ext4", "/dev/sdb1"));
+  const auto pass = [&] {
+    SurveyRecorder recorder;
+    RunSurveyPass(*drives, recorder);
+    return recorder.Lines();
+  };
+  const int polls = f.table->polls;
+  for (int i = 0; i < 3; ++i) pass();
+  EXPECT_EQ(f.table->polls - polls, 3);
+  EXPECT_EQ(f.table->reads, 1);
+  EXPECT_EQ(f.statvfs.calls, (std::map<std::string, int>{{"/", 3}, {"/mnt/a", 3}}));
+
+  // A change is seen by the very next pass, and read once.
+  f.statvfs.figures["/mnt/b"] = {5, 5, 7, 1 << 20};
+  f.Remount(kRoot + Mount(31, "8:33", "/mnt/b", "ext4", "/dev/sdc1"));
+  const Lines lines = pass();
+  EXPECT_EQ(f.table->reads, 2);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Free4.Caption=5 MB"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Size4.Caption=7 MB"), lines.end());
+  pass();
+  EXPECT_EQ(f.table->reads, 2);
+}
+
+TEST(LinuxDrives, CurrentDriveHoldsTheWorkingDirectory) {
+  TempDir dir;
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  struct Case {
+    std::string table;
+    char drive;
+  };
+  const Case cases[] = {
+      {kRoot, 'C'},
+      {kRoot + Mount(30, "8:17", dir.path(), "ext4", "/dev/sdb1"), 'D'},
+      {kRoot + Mount(30, "0:30", dir.path(), "tmpfs", "tmpfs"), 0},
+      {kRoot + Mount(30, "0:31", "/srv", "btrfs", "/dev/sdb1", "/@srv") + Mount(31, "0:31", dir.path(), "btrfs", "/dev/sdb1", "/@tmp"), 'D'},
+      {kRoot + Mount(30, "8:17", dir.path() + "-other", "ext4", "/dev/sdb1"), 'C'},
+  };
+  Fixture f;
+  const auto drives = f.Open(kRoot);
+  for (const Case& c : cases) {
+    f.Remount(c.table);
+    EXPECT_EQ(drives->CurrentDrive(), c.drive) << c.table;
+  }
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
+// A statvfs that blocks on one path until the test opens the gate.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+  std::atomic<int> calls{0};
+
+  void Open() {
+    std::lock_guard<std::mutex> hold(lock);
+    open = true;
+    opened.notify_all();
+  }
+  static StatvfsFunction BlockingOn(std::shared_ptr<Gate> gate, std::string blocked) {
+    return [gate, blocked](const char* path, struct statvfs* out) {
+      if (path == blocked) {
+        ++gate->calls;
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->opened.wait_for(hold, std::chrono::seconds(5), [&] { return gate->open; });  // no test hangs for good
+      }
+      *out = {};
+      out->f_bavail = 2;
+      out->f_blocks = 3;
+      out->f_frsize = 1 << 20;
+      return 0;
+    };
+  }
+};
+
+std::unique_ptr<LinuxDrives> OpenWithGate(const std::shared_ptr<Gate>& gate, const std::string& blocked = "/mnt/nas",
+                                          std::shared_ptr<FakeMountTable::State> state = nullptr) {
+  LinuxDrivesOptions options;
+  if (!state) {
+    state = std::make_shared<FakeMountTable::State>();
+    state->text = kRoot + Mount(30, "0:40", "/mnt/nas", "nfs4", "nas:/export");
+  }
+  options.mountTable = std::make_unique<FakeMountTable>(state);
+  options.statvfs = Gate::BlockingOn(gate, blocked);
+  return std::make_unique<LinuxDrives>(std::move(options));
+}
+
+bool Has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
+  const auto gate = std::make_shared<Gate>();
+  const int threads = ThreadCount();
+  const auto drives = OpenWithGate(gate);
+  const auto pass = [&] {
+    SurveyRecorder recorder;
+    RunSurveyPass(*drives, recorder);
+    return recorder.Lines();
+  };
+
+  for (int i = 0; i < 3; ++i) {
+    const Lines lines = pass();
+    EXPECT_TRUE(Has(lines, "Drive3.Visible=true")) << "the root answers meanwhile";
+    EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
+  }
+  EXPECT_EQ(gate->calls, 1);
+  EXPECT_EQ(ThreadCount(), threads + 1);
+
+  gate->Open();
+  Lines lines;
+  EXPECT_TRUE(WaitFor([&] { return Has(lines = pass(), "Drive4.Visible=true"); }));
+  EXPECT_TRUE(Has(lines, "Free4.Caption=2 MB"));
+  EXPECT_TRUE(Has(lines, "Size4.Caption=3 MB"));
+  EXPECT_EQ(gate->calls, 2);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+}
+
+TEST(LinuxDrives, DestroyingWithAQueryOutstandingLeavesNoThread) {
+  const auto gate = std::make_shared<Gate>();
+  const int threads = ThreadCount();
+  {
+    const auto drives = OpenWithGate(gate);
+    EXPECT_EQ(drives->DriveFreeBytes(4), -1);
+  }  // does not wait for the query
+  EXPECT_EQ(ThreadCount(), threads + 1);
+  gate->Open();
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+  EXPECT_EQ(gate->calls, 1);
+}
+
+TEST(LinuxDrives, AMountMadeOnTheWayToADriveGetsItWatched) {
+  const int threads = ThreadCount();
+  const auto gate = std::make_shared<Gate>();
+  gate->open = true;
+  auto state = std::make_shared<FakeMountTable::State>();
+  const std::string usb = Mount(30, "8:17", "/net/usb", "ext4", "/dev/sdb1");
+  state->text = kRoot + usb;
+  const auto drives = OpenWithGate(gate, "/net/usb", state);
+  EXPECT_EQ(drives->DriveFreeBytes(4), 2 << 20);
+
+  {
+    std::lock_guard<std::mutex> hold(gate->lock);
+    gate->open = false;
+  }
+  state->text = kRoot + usb + Mount(31, "0:40", "/net", "nfs4", "nas:/export");
+  state->changed = true;
+  EXPECT_EQ(drives->DriveFreeBytes(4), -1) << "asked inline, it would have waited for the gate";
+  gate->Open();
+  EXPECT_TRUE(WaitFor([&] { return drives->DriveFreeBytes(4) == 2 << 20; }));
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+}
+
+}  // namespace

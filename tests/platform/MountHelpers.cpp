@@ -1,0 +1,240 @@
+#include "MountHelpers.h"
+
+#include <fcntl.h>
+#include <linux/fuse.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/MountInfo.h"
+
+namespace {
+
+std::vector<MountEntry> CurrentMounts() {
+  std::ifstream in("/proc/self/mountinfo");
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseMountInfo(text.str());
+}
+
+bool IsUnder(const std::string& path, const std::string& dir) {
+  return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
+}
+
+// --- the FUSE server, in the child: system calls only, no allocation ---
+
+char gRequest[1 << 17];
+
+void Reply(int fuse, std::uint64_t unique, int error, const void* body, std::size_t size) {
+  char out[sizeof(fuse_out_header) + 256];
+  fuse_out_header header{std::uint32_t(sizeof header + size), -error, unique};
+  std::memcpy(out, &header, sizeof header);
+  if (size) std::memcpy(out + sizeof header, body, size);
+  (void)!::write(fuse, out, header.len);
+}
+
+void ReplyStatfs(int fuse, std::uint64_t unique) {
+  fuse_statfs_out out{};
+  out.st.blocks = 1000;
+  out.st.bfree = 600;
+  out.st.bavail = 500;
+  out.st.files = 100;
+  out.st.ffree = 50;
+  out.st.bsize = 4096;
+  out.st.frsize = 4096;
+  out.st.namelen = 255;
+  Reply(fuse, unique, 0, &out, sizeof out);
+}
+
+[[noreturn]] void Serve(int fuse, int control, int events) {
+  std::uint64_t held[256];
+  std::size_t heldCount = 0;
+  bool released = false;
+  for (;;) {
+    pollfd p[2] = {{fuse, POLLIN, 0}, {control, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      ::_exit(1);
+    }
+    if (p[1].revents) {
+      char c;
+      if (::read(control, &c, 1) <= 0) ::_exit(0);  // the test is gone
+      released = true;
+      for (std::size_t i = 0; i < heldCount; ++i) ReplyStatfs(fuse, held[i]);
+      heldCount = 0;
+    }
+    if (p[0].revents & (POLLERR | POLLHUP)) ::_exit(0);
+    if (!(p[0].revents & POLLIN)) continue;
+    const ssize_t n = ::read(fuse, gRequest, sizeof gRequest);
+    if (n < ssize_t(sizeof(fuse_in_header))) {
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == ENOENT)) continue;
+      ::_exit(0);  // ENODEV: unmounted
+    }
+    fuse_in_header in;
+    std::memcpy(&in, gRequest, sizeof in);
+    switch (in.opcode) {
+      case FUSE_INIT: {
+        fuse_init_in init;
+        std::memcpy(&init, gRequest + sizeof in, sizeof init);
+        fuse_init_out out{};
+        out.major = FUSE_KERNEL_VERSION;
+        out.minor = FUSE_KERNEL_MINOR_VERSION;
+        out.max_readahead = init.max_readahead;
+        out.max_write = 4096;
+        out.time_gran = 1;
+        Reply(fuse, in.unique, 0, &out, sizeof out);
+        break;
+      }
+      case FUSE_STATFS:
+        (void)!::write(events, "s", 1);
+        if (released) {
+          ReplyStatfs(fuse, in.unique);
+        } else if (heldCount < std::size(held)) {
+          held[heldCount++] = in.unique;
+        }
+        break;
+      case FUSE_GETATTR: {
+        fuse_attr_out out{};
+        out.attr_valid = 1;
+        out.attr.ino = FUSE_ROOT_ID;
+        out.attr.mode = S_IFDIR | 0755;
+        out.attr.nlink = 2;
+        out.attr.blksize = 4096;
+        Reply(fuse, in.unique, 0, &out, sizeof out);
+        break;
+      }
+      case FUSE_FORGET:
+      case FUSE_BATCH_FORGET:
+      case FUSE_INTERRUPT:
+        break;
+      case FUSE_DESTROY:
+        Reply(fuse, in.unique, 0, nullptr, 0);
+        ::_exit(0);
+      default:
+        Reply(fuse, in.unique, ENOSYS, nullptr, 0);
+    }
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  char name[] = "/tmp/quenlow-test-XXXXXX";
+  if (::mkdtemp(name)) FPath = name;
+}
+
+TempDir::~TempDir() {
+  if (FPath.empty()) return;
+  std::vector<std::string> below;
+  for (const MountEntry& m : CurrentMounts())
+    if (IsUnder(m.mountPoint, FPath)) below.push_back(m.mountPoint);
+  std::sort(below.begin(), below.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  for (const std::string& point : below) ::umount2(point.c_str(), MNT_DETACH);
+  std::error_code ec;
+  std::filesystem::remove_all(FPath, ec);
+}
+
+std::string TempDir::Subdir(const std::string& name) const {
+  const std::string path = FPath + "/" + name;
+  ::mkdir(path.c_str(), 0755);
+  return path;
+}
+
+std::string EnterPrivateMountNamespace() {
+  static const std::string why = [] () -> std::string {
+    if (::geteuid() != 0) return "needs root to mount filesystems";
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("cannot make a mount namespace: ") + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return std::string("cannot make mounts private: ") + std::strerror(errno);
+    std::vector<MountEntry> mounts = CurrentMounts();
+    for (auto m = mounts.rbegin(); m != mounts.rend(); ++m)
+      if (m->mountPoint != "/" && IsDriveFilesystem(*m) && m->mountPoint != "/tmp" && !IsUnder("/tmp", m->mountPoint))
+        ::umount2(m->mountPoint.c_str(), MNT_DETACH);
+    return {};
+  }();
+  return why;
+}
+
+int ThreadCount() {
+  int count = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    ++count;
+  return count;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+HangingFuse::HangingFuse(const std::string& mountPoint) : FMountPoint(mountPoint) {
+  const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuse < 0) {
+    FError = std::string("cannot open /dev/fuse: ") + std::strerror(errno);
+    return;
+  }
+  const std::string options = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
+  if (::mount("quenlowtest", mountPoint.c_str(), "fuse.quenlowtest", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    FError = std::string("cannot mount a FUSE filesystem: ") + std::strerror(errno);
+    ::close(fuse);
+    return;
+  }
+  int control[2];
+  int events[2];
+  if (::pipe2(control, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0) std::abort();
+  FServer = ::fork();
+  if (FServer < 0) {
+    FError = std::string("cannot fork the FUSE server: ") + std::strerror(errno);
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+  }
+  if (FServer == 0) {
+    ::close(control[1]);
+    ::close(events[0]);
+    Serve(fuse, control[0], events[1]);
+  }
+  // Only the server holds the device now, so that its death aborts the connection.
+  ::close(fuse);
+  ::close(control[0]);
+  ::close(events[1]);
+  FControl = control[1];
+  FEvents = events[0];
+  ::fcntl(FEvents, F_SETFL, O_NONBLOCK);
+}
+
+HangingFuse::~HangingFuse() {
+  if (FServer > 0) {
+    ::kill(FServer, SIGKILL);
+    ::waitpid(FServer, nullptr, 0);
+  }
+  if (FServer > 0) ::umount2(FMountPoint.c_str(), MNT_DETACH);
+  if (FControl >= 0) ::close(FControl);
+  if (FEvents >= 0) ::close(FEvents);
+}
+
+void HangingFuse::Release() { (void)!::write(FControl, "r", 1); }
+
+int HangingFuse::StatfsRequests() {
+  char buffer[64];
+  ssize_t n;
+  while ((n = ::read(FEvents, buffer, sizeof buffer)) > 0) FRequests += int(n);
+  return FRequests;
+}

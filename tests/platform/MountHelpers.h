@@ -1,0 +1,61 @@
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// A fresh directory under /tmp. On destruction whatever is still mounted below it is detached
+// first, so that removing it never walks into a mounted (or hung) filesystem.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return FPath; }
+  // Makes the subdirectory `name` and returns its path.
+  std::string Subdir(const std::string& name) const;
+
+ private:
+  std::string FPath;
+};
+
+// Moves this process into a mount namespace of its own with private propagation, once: what a
+// test mounts there is seen by no other process and goes away with this one, and mounts that
+// others make meanwhile are not seen here. Drive filesystems copied in from outside (other than
+// / and what holds /tmp) are detached, so that the first mount a test makes takes letter D.
+// Returns why it could not, or an empty text.
+std::string EnterPrivateMountNamespace();
+
+int ThreadCount();
+
+// Checks `condition` every 10 ms until it holds or `limit` has passed.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// A FUSE filesystem (type fuse.quenlowtest) served by a child process that speaks the kernel
+// protocol directly and holds every statfs request unanswered until Release(). It then answers
+// held and later ones with 1000 blocks of 4096 bytes, 500 of them available.
+class HangingFuse {
+ public:
+  explicit HangingFuse(const std::string& mountPoint);
+  // Kills the server, which fails the requests still held, and unmounts.
+  ~HangingFuse();
+  HangingFuse(const HangingFuse&) = delete;
+  HangingFuse& operator=(const HangingFuse&) = delete;
+
+  // Why it is not mounted; empty when it is.
+  const std::string& Error() const { return FError; }
+  void Release();
+  // How many statfs requests have reached the server so far.
+  int StatfsRequests();
+
+ private:
+  std::string FMountPoint;
+  std::string FError;
+  pid_t FServer = -1;
+  int FControl = -1;  // to the server: a byte releases
+  int FEvents = -1;   // from the server: a byte per statfs request
+  int FRequests = 0;
+};

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "survey/SurveyPass.h"
+#include "survey/SurveyRecorder.h"
+#include "survey/TableDriveSpace.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class SurveyCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/quenlow-survey-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    FDir = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(FDir); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = FDir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  Result Render(const std::string& args) {
+    const std::string out = FDir + "/stdout";
+    const std::string err = FDir + "/stderr";
+    const std::string command = std::string(QUENLOW_BINARY_DIR) + "/quenlow-render " + args + " >" + out + " 2>" + err;
+    Result r;
+    const int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Read(out);
+    r.err = Read(err);
+    return r;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string FDir;
+};
+
+std::string Recorded(const std::vector<std::vector<DriveFigures>>& passes) {
+  std::string out;
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    if (i > 0) out += "---\n";
+    TableDriveSpace drives(passes[i]);
+    SurveyRecorder recorder;
+    RunSurveyPass(drives, recorder);
+    for (const std::string& line : recorder.Lines()) out += line + "\n";
+  }
+  return out;
+}
+
+TEST_F(SurveyCommand, PrintsEveryWriteOfEveryBlock) {
+  const std::string drives = Write("drives",
+                                   "# two drives, then D alone, then none, then a spare block\n"
+                                   "C 1048576 2097152\n"
+                                   "\n"
+                                   "  e\t-1   9223372036854775807  # free query fails: E is left out\n"
+                                   "z 5 -1\r\n"
+                                   "---\n"
+                                   "D 3145728 1048576\n"
+                                   "  ---  # comment after the separator\n"
+                                   "---\n"
+                                   "C -9223372036854775808 -2\n");
+  const Result r = Render("survey " + drives);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, Recorded({
+                       {{3, 1048576, 2097152}, {5, -1, INT64_MAX}, {26, 5, -1}},
+                       {{4, 3145728, 1048576}},
+                       {},
+                       {{3, INT64_MIN, -2}},
+                   }));
+  EXPECT_TRUE(r.out.starts_with("Panel6.Visible=true\nProgressBar1.Position=0\nProgressBar1.Position=1\n"
+                                "Label157.Caption=1 Drives\nLabel159.Caption=1\nDrive3.Visible=true\n"
+                                "Free3.Caption=1 MB\nDriveComboBox3.Drive=C\nLabel158.Caption=2\n"
+                                "Gauge1.MaxValue=2\nGauge1.Progress=1\nSize3.Caption=2 MB\n"));
+}
+
+TEST_F(SurveyCommand, AnEmptyFileIsOnePassWhereNothingAnswers) {
+  const Result r = Render("survey " + Write("empty", ""));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Recorded({{}}));
+}
+
+TEST_F(SurveyCommand, RefusesBadInputWithOneLineAndStatus2) {
+  struct Case {
+    const char* text;
+    const char* line;  // ":N:", the line the error names
+  };
+  const Case cases[] = {
+      {"A 1 2\n", ":1:"},
+      {"C 1 2\n\nb 1 2\n", ":3:"},
+      {"CD 1 2\n", ":1:"},
+      {"3 1 2\n", ":1:"},
+      {"C 1 2\nc 3 4\n", ":2:"},  // repeated in one block, whatever the case
+      {"C 1\n", ":1:"},
+      {"C\n", ":1:"},
+      {"C 1 2 3\n", ":1:"},
+      {"C 1 2x\n", ":1:"},
+      {"C +1 2\n", ":1:"},
+      {"C 1 0x10\n", ":1:"},
+      {"C 1.5 2\n", ":1:"},
+      {"C 9223372036854775808 2\n", ":1:"},
+      {"C 1 -9223372036854775809\n", ":1:"},
+      {"C 1 2\n---\nD 1 2\n----\n", ":4:"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write("drives", c.text);
+    const Result r = Render("survey " + path);
+    EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_EQ(r.out, "") << c.text;
+    EXPECT_NE(r.err.find(path + c.line), std::string::npos) << c.text << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // The same letter in two blocks is fine.
+  EXPECT_EQ(Render("survey " + Write("drives", "C 1 2\n---\nC 1 2\n")).status, 0);
+}
+
+TEST_F(SurveyCommand, RefusesBadCommandLines) {
+  const std::string args[] = {
+      "survey",
+      "survey --bogus",
+      "survey " + FDir + "/missing",
+      "survey " + FDir,  // a directory
+      "survey " + Write("a", "") + " " + Write("b", ""),
+      "survey --live extra",
+      "bogus",
+  };
+  for (const std::string& a : args) {
+    const Result r = Render(a);
+    EXPECT_EQ(r.status, 2) << a;
+    EXPECT_EQ(r.out, "") << a;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << a << ": " << r.err;
+  }
+}
+
+TEST_F(SurveyCommand, LiveSurveysThisMachine) {
+  const Result r = Render("survey --live");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Panel6.Visible=true\nProgressBar1.Position=0\n"));
+  EXPECT_NE(r.out.find("Drive3.Visible=true\n"), std::string::npos) << "the root filesystem is C";
+  EXPECT_EQ(r.out.find("---"), std::string::npos);
+}
+
+}  // namespace
