@@ -1,0 +1,48 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/WindowBackend.h"
+
+// A window with no display, for tests and tools: it keeps what was presented, hands out the
+// events that were pushed, and records error boxes instead of showing them.
+class HeadlessBackend final : public WindowBackend {
+ public:
+  struct ShownError {
+    std::string title;
+    std::string message;
+  };
+
+  bool Create(int left, int top, int clientWidth, int clientHeight, std::string_view title) override;
+  void Show() override { FShown = true; }
+  // Granted at once: records the size and queues its Resize event.
+  void SetClientSize(int clientWidth, int clientHeight) override;
+  // Copies the part dirty of the client into Presented(), which follows the client's size.
+  void Present(const Surface& client, const Rect& dirty) override;
+  // The oldest pushed event, or nothing at once: a headless window never waits.
+  std::optional<WindowEvent> WaitEvent(int timeoutMs) override;
+  void ShowError(std::string_view title, std::string_view message) override;
+
+  void Push(const WindowEvent& event) { FEvents.push_back(event); }
+
+  Point Position() const { return FPosition; }
+  int ClientWidth() const { return FWidth; }
+  int ClientHeight() const { return FHeight; }
+  const std::string& Title() const { return FTitle; }
+  bool Shown() const { return FShown; }
+  const Surface& Presented() const { return FPresented; }
+  int PresentCount() const { return FPresentCount; }
+  const std::vector<ShownError>& Errors() const { return FErrors; }
+
+ private:
+  Point FPosition;
+  int FWidth = 0;
+  int FHeight = 0;
+  std::string FTitle;
+  bool FShown = false;
+  Surface FPresented;
+  int FPresentCount = 0;
+  std::deque<WindowEvent> FEvents;
+  std::vector<ShownError> FErrors;
+};

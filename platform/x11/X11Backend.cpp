@@ -1,0 +1,366 @@
+#include "platform/x11/X11Backend.h"
+
+#include <poll.h>
+
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/x11/X11ErrorBox.h"
+#include "platform/x11/X11Properties.h"
+#include "platform/x11/X11State.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long MainEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | PropertyChangeMask;
+constexpr int MaxClientHeight = 32767;
+
+// Milliseconds left until the deadline, for poll(); -1 waits without limit.
+int MillisecondsLeft(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return left > 0 ? int(std::min<long long>(left, 1 << 30)) : 0;
+}
+
+// Returns when the connection has input, the time is up or a signal came; callers look again.
+void WaitReadable(Display* d, int timeoutMs) {
+  pollfd p{ConnectionNumber(d), POLLIN, 0};
+  poll(&p, 1, timeoutMs);
+}
+
+bool ChooseVisual(X11State& s) {
+  Display* d = s.display;
+  s.screen = DefaultScreen(d);
+  s.root = RootWindow(d, s.screen);
+  Visual* v = DefaultVisual(d, s.screen);
+  const int depth = DefaultDepth(d, s.screen);
+  if (v->c_class == TrueColor && depth >= 24) {
+    s.visual = v;
+    s.depth = depth;
+    s.colormap = DefaultColormap(d, s.screen);
+    return true;
+  }
+  for (int wanted : {24, 32}) {
+    XVisualInfo info;
+    if (XMatchVisualInfo(d, s.screen, wanted, TrueColor, &info)) {
+      s.visual = info.visual;
+      s.depth = wanted;
+      s.colormap = XCreateColormap(d, s.root, s.visual, AllocNone);
+      s.ownColormap = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void InternAtoms(X11State& s) {
+  struct Name {
+    const char* name;
+    Atom X11Atoms::*field;
+  };
+  static constexpr Name names[] = {
+      {"WM_PROTOCOLS", &X11Atoms::wmProtocols},
+      {"WM_DELETE_WINDOW", &X11Atoms::wmDeleteWindow},
+      {"_NET_WM_PING", &X11Atoms::netWmPing},
+      {"_NET_WM_NAME", &X11Atoms::netWmName},
+      {"_NET_WM_ICON_NAME", &X11Atoms::netWmIconName},
+      {"UTF8_STRING", &X11Atoms::utf8String},
+      {"_NET_WM_ICON", &X11Atoms::netWmIcon},
+      {"_NET_WM_PID", &X11Atoms::netWmPid},
+      {"_NET_WM_WINDOW_TYPE", &X11Atoms::netWmWindowType},
+      {"_NET_WM_WINDOW_TYPE_NORMAL", &X11Atoms::netWmWindowTypeNormal},
+      {"_NET_WM_WINDOW_TYPE_DIALOG", &X11Atoms::netWmWindowTypeDialog},
+      {"_NET_WM_STATE", &X11Atoms::netWmState},
+      {"_NET_WM_STATE_MODAL", &X11Atoms::netWmStateModal},
+      {"_NET_FRAME_EXTENTS", &X11Atoms::netFrameExtents},
+      {"_MOTIF_WM_HINTS", &X11Atoms::motifWmHints},
+  };
+  constexpr int count = int(std::size(names));
+  char* list[count];
+  Atom atoms[count];
+  for (int i = 0; i < count; ++i) list[i] = const_cast<char*>(names[i].name);
+  XInternAtoms(s.display, list, count, False, atoms);
+  for (int i = 0; i < count; ++i) s.atoms.*names[i].field = atoms[i];
+}
+
+void SetSizeHints(X11State& s, int left, int top, int width, int height) {
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+  hints.x = left;
+  hints.y = top;
+  hints.width = width;
+  hints.height = height;
+  hints.min_width = hints.max_width = width;
+  hints.min_height = 1;
+  hints.max_height = MaxClientHeight;
+  hints.win_gravity = NorthWestGravity;  // (x, y) is where the frame's top-left goes
+  XSetWMNormalHints(s.display, s.window, &hints);
+  s.hintedWidth = width;
+}
+
+void ReadFrameExtents(X11State& s) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  s.frameOffset = {};
+  if (XGetWindowProperty(s.display, s.window, s.atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    s.frameOffset = {int(extents[0]), int(extents[2])};
+  }
+  if (data) XFree(data);
+}
+
+void TrackOrigin(X11State& s, const XConfigureEvent& c) {
+  // A synthetic event (from the window manager) and an unframed window's event carry screen
+  // coordinates; a framed window's own event is relative to the frame.
+  if (c.send_event || !s.reparented) {
+    s.clientOrigin = {c.x, c.y};
+    return;
+  }
+  int x = 0, y = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(s.display, s.window, s.root, 0, 0, &x, &y, &child)) s.clientOrigin = {x, y};
+}
+
+Bool IsMapOf(Display*, XEvent* e, XPointer window) {
+  return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(window);
+}
+
+}  // namespace
+
+std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
+  if (e.xany.window != s.window) return std::nullopt;
+  WindowEvent out;
+  switch (e.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& b = e.xbutton;
+      out.x = b.x;
+      out.y = b.y;
+      if (b.button == Button4 || b.button == Button5) {
+        if (e.type == ButtonRelease) return std::nullopt;  // a notch is a press and a release
+        out.kind = WindowEvent::Kind::Wheel;
+        out.wheelDelta = b.button == Button4 ? 1 : -1;
+        return out;
+      }
+      static constexpr TMouseButton buttons[] = {TMouseButton::mbLeft, TMouseButton::mbMiddle,
+                                                 TMouseButton::mbRight};
+      if (b.button < Button1 || b.button > Button3) return std::nullopt;
+      out.kind = e.type == ButtonPress ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
+      out.button = buttons[b.button - Button1];
+      return out;
+    }
+    case MotionNotify: {
+      // Only the last of a run of motions matters.
+      XEvent next;
+      while (XEventsQueued(s.display, QueuedAfterReading) > 0) {
+        XPeekEvent(s.display, &next);
+        if (next.type != MotionNotify || next.xmotion.window != s.window) break;
+        XNextEvent(s.display, &e);
+      }
+      out.kind = WindowEvent::Kind::MouseMove;
+      out.x = e.xmotion.x;
+      out.y = e.xmotion.y;
+      return out;
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& c = e.xconfigure;
+      TrackOrigin(s, c);
+      if (c.width == s.width && c.height == s.height) return std::nullopt;
+      s.width = c.width;
+      s.height = c.height;
+      out.kind = WindowEvent::Kind::Resize;
+      out.width = c.width;
+      out.height = c.height;
+      return out;
+    }
+    case MapNotify:
+    case UnmapNotify:
+      s.mapped = e.type == MapNotify;
+      return std::nullopt;
+    case ReparentNotify:
+      s.reparented = e.xreparent.parent != s.root;
+      return std::nullopt;
+    case PropertyNotify:
+      if (e.xproperty.atom == s.atoms.netFrameExtents) ReadFrameExtents(s);
+      return std::nullopt;
+    case ExposeEvent: {
+      const XExposeEvent& x = e.xexpose;
+      s.exposed = s.exposed.united(Rect::FromSize(x.x, x.y, x.width, x.height));
+      if (x.count > 0) return std::nullopt;  // more of the same series follow
+      out.kind = WindowEvent::Kind::Expose;
+      out.area = s.exposed;
+      s.exposed = {};
+      return out;
+    }
+    case ClientMessage: {
+      const XClientMessageEvent& m = e.xclient;
+      if (m.message_type != s.atoms.wmProtocols || m.format != 32 ||
+          Atom(m.data.l[0]) != s.atoms.wmDeleteWindow)
+        return std::nullopt;
+      out.kind = WindowEvent::Kind::Close;
+      return out;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+bool AnswerPing(X11State& s, const XEvent& e) {
+  if (e.type != ClientMessage || e.xclient.message_type != s.atoms.wmProtocols ||
+      Atom(e.xclient.data.l[0]) != s.atoms.netWmPing)
+    return false;
+  XEvent reply = e;
+  reply.xclient.window = s.root;
+  XSendEvent(s.display, s.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+  XFlush(s.display);
+  return true;
+}
+
+bool WaitForMap(Display* display, Window window, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  XEvent e;
+  while (!XCheckIfEvent(display, &e, IsMapOf, reinterpret_cast<XPointer>(&window))) {
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) return false;
+    WaitReadable(display, left);
+  }
+  return true;
+}
+
+X11Backend::X11Backend() : X11Backend(Options{}) {}
+
+X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
+  S->displayName = std::move(options.display);
+  S->allowShm = options.sharedMemory;
+}
+
+X11Backend::~X11Backend() {
+  if (!S->display) return;
+  S->image.reset();
+  if (S->gc) XFreeGC(S->display, S->gc);
+  if (S->window) XDestroyWindow(S->display, S->window);
+  if (S->ownColormap) XFreeColormap(S->display, S->colormap);
+  XCloseDisplay(S->display);
+}
+
+bool X11Backend::Connect() {
+  if (S->display) return true;
+  S->error.clear();
+  std::string name = S->displayName;
+  if (name.empty()) {
+    const char* env = std::getenv("DISPLAY");
+    if (!env || !*env) {
+      S->error = "cannot open display: DISPLAY is not set";
+      return false;
+    }
+    name = env;
+  }
+  S->display = XOpenDisplay(name.c_str());
+  if (!S->display) {
+    S->error = "cannot open display " + name;
+    return false;
+  }
+  if (!ChooseVisual(*S)) {
+    S->error = "display " + name + " has no TrueColor visual of depth 24 or 32";
+    XCloseDisplay(S->display);
+    S->display = nullptr;
+    return false;
+  }
+  InternAtoms(*S);
+  return true;
+}
+
+bool X11Backend::Create(int left, int top, int clientWidth, int clientHeight, std::string_view title) {
+  assert(!S->window && "the main window is made once");
+  if (!Connect()) return false;
+
+  clientWidth = std::max(1, clientWidth);
+  clientHeight = std::max(1, clientHeight);
+  S->window = CreateTopLevel(*S, Rect::FromSize(left, top, clientWidth, clientHeight), MainEvents);
+  S->width = clientWidth;
+  S->height = clientHeight;
+  S->clientOrigin = {left, top};
+  SetWindowProperties(*S, S->window, title, S->atoms.netWmWindowTypeNormal);
+  SetSizeHints(*S, left, top, clientWidth, clientHeight);
+  SetMotifHints(*S, S->window, mwm::FuncResize | mwm::FuncMove | mwm::FuncMinimize | mwm::FuncClose,
+                mwm::DecorBorder | mwm::DecorResizeH | mwm::DecorTitle | mwm::DecorMenu | mwm::DecorMinimize);
+  XGCValues values{};
+  values.graphics_exposures = False;
+  S->gc = XCreateGC(S->display, S->window, GCGraphicsExposures, &values);
+  XFlush(S->display);
+  return true;
+}
+
+void X11Backend::Show() {
+  if (!S->window || S->mapped) return;  // a mapped window would never report a map again
+  XMapWindow(S->display, S->window);
+  // A window manager may take a moment; past that, showing goes on without waiting.
+  S->mapped = WaitForMap(S->display, S->window, 5000);
+}
+
+void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
+  if (!S->window) return;
+  clientWidth = std::max(1, clientWidth);
+  clientHeight = std::clamp(clientHeight, 1, MaxClientHeight);
+  // The hints go first: a window manager holds the window to the width they pin.
+  if (clientWidth != S->hintedWidth)
+    SetSizeHints(*S, S->clientOrigin.x, S->clientOrigin.y, clientWidth, clientHeight);
+  XResizeWindow(S->display, S->window, unsigned(clientWidth), unsigned(clientHeight));
+  XFlush(S->display);
+}
+
+void X11Backend::Present(const Surface& client, const Rect& dirty) {
+  if (!S->window) return;
+  if (!S->image) S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm);
+  S->image->Update(client, dirty);
+  S->image->Put(S->window, S->gc, dirty.intersected(client.bounds()));
+}
+
+std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
+  if (!S->deferred.empty()) {
+    const WindowEvent e = S->deferred.front();
+    S->deferred.pop_front();
+    return e;
+  }
+  if (!S->display) return std::nullopt;
+  std::optional<Clock::time_point> deadline;
+  if (timeoutMs >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    while (XPending(S->display) > 0) {
+      XEvent e;
+      XNextEvent(S->display, &e);
+      if (AnswerPing(*S, e)) continue;
+      if (auto event = TranslateEvent(*S, e)) return event;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) return std::nullopt;
+    WaitReadable(S->display, left);
+  }
+}
+
+void X11Backend::ShowError(std::string_view title, std::string_view message) {
+  if (!S->display) {  // nowhere to show it
+    std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(message.size()),
+                 message.data());
+    return;
+  }
+  ShowX11ErrorBox(*S, title, message);
+}
+
+const std::string& X11Backend::Error() const { return S->error; }
+
+Point X11Backend::Position() const {
+  return {S->clientOrigin.x - S->frameOffset.x, S->clientOrigin.y - S->frameOffset.y};
+}
+
+unsigned long X11Backend::WindowId() const { return S->window; }
+
+bool X11Backend::SharedMemory() const { return S->image && S->image->shared(); }

@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "gfx/Rect.h"
+#include "ui/WindowBackend.h"
+
+struct X11State;
+
+// The main window on an X server, through Xlib. The window manager draws the frame; the
+// program counts the design frame, so that outer sizes are the same under every window manager.
+class X11Backend final : public WindowBackend {
+ public:
+  struct Options {
+    std::string display;       // empty: $DISPLAY
+    bool sharedMemory = true;  // present through MIT-SHM where the server allows it
+  };
+
+  X11Backend();
+  explicit X11Backend(Options options);
+  ~X11Backend() override;
+  X11Backend(const X11Backend&) = delete;
+  X11Backend& operator=(const X11Backend&) = delete;
+
+  // Opens the display if not done yet; on failure Error() says why.
+  bool Connect();
+  bool Create(int left, int top, int clientWidth, int clientHeight, std::string_view title) override;
+  void Show() override;
+  void SetClientSize(int clientWidth, int clientHeight) override;
+  void Present(const Surface& client, const Rect& dirty) override;
+  std::optional<WindowEvent> WaitEvent(int timeoutMs) override;
+  void ShowError(std::string_view title, std::string_view message) override;
+  FrameExtents Frame() const override { return {}; }
+
+  // Why Create failed, e.g. "cannot open display :5"; empty after it succeeded.
+  const std::string& Error() const;
+  // The frame's top-left on the screen as last reported (the client's place less the frame
+  // that the window manager says it added).
+  Point Position() const;
+  // The X window id, for tools that address the window from outside; 0 before Create.
+  unsigned long WindowId() const;
+  // True once a present went through a shared-memory segment.
+  bool SharedMemory() const;
+
+ private:
+  std::unique_ptr<X11State> S;
+};

@@ -1,0 +1,136 @@
+#include "platform/x11/X11Image.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstring>
+
+#include "platform/x11/X11ErrorTrap.h"
+
+namespace {
+
+int HostByteOrder() { return std::endian::native == std::endian::little ? LSBFirst : MSBFirst; }
+
+}  // namespace
+
+X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm)
+    : FDisplay(display),
+      FVisual(visual),
+      FDepth(depth),
+      // The server reads a shared segment as it is, so both sides must agree on byte order.
+      FTryShm(tryShm && XShmQueryExtension(display) && ImageByteOrder(display) == HostByteOrder()),
+      FFormat(std::uint32_t(visual->red_mask), std::uint32_t(visual->green_mask),
+              std::uint32_t(visual->blue_mask), depth) {}
+
+X11Image::~X11Image() { Release(); }
+
+void X11Image::Update(const Surface& surface, const Rect& r) {
+  if (surface.width() != FWidth || surface.height() != FHeight) {
+    Allocate(surface.width(), surface.height());
+    Convert(surface, surface.bounds());
+    return;
+  }
+  Convert(surface, r.intersected(surface.bounds()));
+}
+
+void X11Image::Put(Drawable drawable, GC gc, const Rect& r) {
+  const Rect c = r.intersected({0, 0, FWidth, FHeight});
+  if (!FImage || c.empty()) return;
+  const auto w = unsigned(c.width()), h = unsigned(c.height());
+  if (FShared) {
+    XShmPutImage(FDisplay, drawable, gc, FImage, c.left, c.top, c.left, c.top, w, h, False);
+    FPutPending = true;
+  } else {
+    XPutImage(FDisplay, drawable, gc, FImage, c.left, c.top, c.left, c.top, w, h);
+  }
+  XFlush(FDisplay);
+}
+
+void X11Image::Allocate(int width, int height) {
+  Release();
+  FWidth = width;
+  FHeight = height;
+  if (width <= 0 || height <= 0) return;
+  if (FTryShm && AllocateShared(width, height)) return;
+  FImage = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0, nullptr, unsigned(width),
+                        unsigned(height), 32, 0);
+  if (!FImage) return;
+  // Written as host words; Xlib swaps on the way to a server of the other byte order.
+  FImage->byte_order = HostByteOrder();
+  FData.assign(std::size_t(FImage->bytes_per_line) * std::size_t(height), 0);
+  FImage->data = FData.data();
+}
+
+bool X11Image::AllocateShared(int width, int height) {
+  FImage = XShmCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, nullptr, &FSegment, unsigned(width),
+                           unsigned(height));
+  if (!FImage) {
+    FTryShm = false;
+    return false;
+  }
+  const std::size_t bytes = std::size_t(FImage->bytes_per_line) * std::size_t(height);
+  FSegment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  void* address = FSegment.shmid >= 0 ? shmat(FSegment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+  bool attached = false;
+  if (address != reinterpret_cast<void*>(-1)) {
+    FSegment.shmaddr = FImage->data = static_cast<char*>(address);
+    FSegment.readOnly = False;
+    // A remote or sandboxed server cannot attach a local segment and answers with an error.
+    X11ErrorTrap trap(FDisplay);
+    attached = XShmAttach(FDisplay, &FSegment) && !trap.Failed();
+  }
+  // Marked for removal now, so it goes away with the last detach even if the program dies.
+  if (FSegment.shmid >= 0) shmctl(FSegment.shmid, IPC_RMID, nullptr);
+  if (attached) {
+    FShared = true;
+    return true;
+  }
+  if (address != reinterpret_cast<void*>(-1)) shmdt(address);
+  FImage->data = nullptr;
+  XDestroyImage(FImage);
+  FImage = nullptr;
+  FSegment = {};
+  FTryShm = false;
+  return false;
+}
+
+void X11Image::Release() {
+  if (!FImage) return;
+  if (FShared) {
+    XShmDetach(FDisplay, &FSegment);  // the server keeps its own mapping until it detaches
+    shmdt(FSegment.shmaddr);
+    FSegment = {};
+    FShared = false;
+    FPutPending = false;
+  }
+  FImage->data = nullptr;  // owned here, not by Xlib
+  XDestroyImage(FImage);
+  FImage = nullptr;
+  FData.clear();
+}
+
+void X11Image::Convert(const Surface& surface, const Rect& r) {
+  if (!FImage || r.empty()) return;
+  if (FPutPending) {  // the server must have read the segment before it is written again
+    XSync(FDisplay, False);
+    FPutPending = false;
+  }
+  const std::size_t count = std::size_t(r.width());
+  if (FImage->bits_per_pixel == 32) {
+    std::vector<std::uint32_t> converted(FFormat.IsSurfaceLayout() ? 0 : count);
+    for (int y = r.top; y < r.bottom; ++y) {
+      const Pixel* from = surface.row(y) + r.left;
+      char* to =
+          FImage->data + std::size_t(y) * std::size_t(FImage->bytes_per_line) + std::size_t(r.left) * 4;
+      if (!converted.empty()) {
+        for (std::size_t i = 0; i < count; ++i) converted[i] = FFormat.Convert(from[i]);
+        from = converted.data();
+      }
+      std::memcpy(to, from, count * 4);
+    }
+    return;
+  }
+  for (int y = r.top; y < r.bottom; ++y)  // packed 24-bit and other rare layouts
+    for (int x = r.left; x < r.right; ++x) XPutPixel(FImage, x, y, FFormat.Convert(surface.at(x, y)));
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <vector>
+
+#include "gfx/Rect.h"
+#include "gfx/Surface.h"
+#include "platform/x11/PixelFormat.h"
+#include "platform/x11/X11Headers.h"
+
+// The picture of one window on the client side, in the visual's pixel format: the surface is
+// converted into it part by part and shown from it, through a shared-memory segment when the
+// server offers MIT-SHM and attaching works, else through the connection. It always holds the
+// whole of what was presented last, so an exposed part can be shown again without the program.
+class X11Image {
+ public:
+  X11Image(Display* display, Visual* visual, int depth, bool tryShm);
+  ~X11Image();
+  X11Image(const X11Image&) = delete;
+  X11Image& operator=(const X11Image&) = delete;
+
+  // Takes the part r of the surface; when the surface's size changed, all of it.
+  void Update(const Surface& surface, const Rect& r);
+  // Sends the part r to the drawable (clipped to the image) and flushes.
+  void Put(Drawable drawable, GC gc, const Rect& r);
+
+  int width() const { return FWidth; }
+  int height() const { return FHeight; }
+  bool shared() const { return FShared; }
+
+ private:
+  void Allocate(int width, int height);
+  bool AllocateShared(int width, int height);
+  void Release();
+  void Convert(const Surface& surface, const Rect& r);
+
+  Display* FDisplay;
+  Visual* FVisual;
+  int FDepth;
+  bool FTryShm;
+  PixelFormat FFormat;
+  XImage* FImage = nullptr;
+  std::vector<char> FData;  // the pixels when not shared
+  XShmSegmentInfo FSegment{};
+  bool FShared = false;
+  bool FPutPending = false;  // the server may still be reading the shared segment
+  int FWidth = 0;
+  int FHeight = 0;
+};

@@ -1,0 +1,283 @@
+// The real program in a real X server: what it shows, which clicks survey the drives, the timer,
+// resizing, closing, and a filesystem that hangs.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "gfx/Png.h"
+#include "support/Xvfb.h"
+#include "tests/platform/MountHelpers.h"
+
+// Last: Xlib's macros (None, Bool, Status) clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBin = QUENLOW_BINARY_DIR;
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The program as a user starts it, on the given display.
+class Program {
+ public:
+  explicit Program(const std::string& display) {
+    FPid = fork();
+    if (FPid == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      execl((kBin + "/quenlow").c_str(), "quenlow", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // The exit status once it has ended within `limit`.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(FPid, &status, WNOHANG) == FPid) {
+        FPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  pid_t FPid = -1;
+};
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  do {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  } while (Clock::now() < end);
+  return condition();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = FServer.Start(); !why.empty()) GTEST_SKIP() << why;
+    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    FDisplay = XOpenDisplay(FServer.Name().c_str());
+    ASSERT_NE(FDisplay, nullptr);
+  }
+  void TearDown() override {
+    FProgram.reset();
+    if (FDisplay) XCloseDisplay(FDisplay);
+  }
+
+  // Root needed to mount; the namespace keeps the test's mounts to this process and its children.
+  void NeedMounts() {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // Starts the program and waits for its window to show what the headless rendering shows.
+  void Start() {
+    FProgram = std::make_unique<Program>(FServer.Name());
+    ASSERT_TRUE(Eventually([&] { return (FWindow = FindWindow()) != 0; }, 10s)) << "no window appeared";
+    ASSERT_TRUE(Shows(Render(), 5s)) << "the first frame differs from quenlow-render window --live";
+  }
+
+  Window FindWindow() {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(FDisplay, DefaultRootWindow(FDisplay), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XClassHint hint{};
+      if (XGetClassHint(FDisplay, children[i], &hint)) {
+        if (hint.res_name && std::string(hint.res_name) == "quenlow") found = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+    }
+    XFree(children);
+    XWindowAttributes a;
+    return found && XGetWindowAttributes(FDisplay, found, &a) && a.map_state == IsViewable ? found : 0;
+  }
+
+  XWindowAttributes Attributes() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(FDisplay, FWindow, &a);
+    return a;
+  }
+
+  Surface Capture() {
+    const XWindowAttributes a = Attributes();
+    Surface s(a.width, a.height);
+    XImage* image = XGetImage(FDisplay, FWindow, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return s;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) s.at(x, y) = Pixel(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return s;
+  }
+
+  // What quenlow-render draws of this machine's drives at outer height `height`.
+  Surface Render(int height = 358) {
+    const std::string out = "/tmp/quenlow-e2e-" + std::to_string(getpid()) + ".png";
+    EXPECT_TRUE(Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(height)));
+    std::optional<Surface> s = ReadPng(out);
+    std::remove(out.c_str());
+    return s ? *s : Surface{};
+  }
+
+  bool Same(const Surface& a, const Surface& b) {
+    return a.width() == b.width() && a.height() == b.height() && a.pixels() == b.pixels();
+  }
+  bool Shows(const Surface& want, std::chrono::milliseconds limit) {
+    return Eventually([&] { return Same(Capture(), want); }, limit);
+  }
+
+  void Click(int x, int y) {
+    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
+                      std::to_string(x) + " " + std::to_string(y) + " click 1"));
+  }
+  void ResizeTo(int width, int height) {
+    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowsize " + std::to_string(FWindow) + " " +
+                      std::to_string(width) + " " + std::to_string(height)));
+  }
+  bool Width292Within(std::chrono::milliseconds limit) {
+    return Eventually([&] { return Attributes().width == 292; }, limit);
+  }
+
+  void SendDeleteWindow() {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = FWindow;
+    e.xclient.message_type = XInternAtom(FDisplay, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(FDisplay, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(FDisplay, FWindow, False, NoEventMask, &e);
+    XFlush(FDisplay);
+  }
+
+  // An ext4 image, made before the program starts so that mounting it later is quick.
+  std::string MakeImage(const TempDir& dir, const std::string& name) {
+    const std::string image = dir.path() + "/" + name + ".img";
+    if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "'")) return {};
+    return image;
+  }
+  bool Mount(const std::string& image, const std::string& mountPoint) {
+    return Shell("mount -o loop '" + image + "' '" + mountPoint + "'");
+  }
+
+  Xvfb FServer;
+  Display* FDisplay = nullptr;
+  std::unique_ptr<Program> FProgram;
+  Window FWindow = 0;
+};
+
+TEST_F(ProgramTest, ShowsWhatTheHeadlessRenderingShows) {
+  Start();
+  const XWindowAttributes a = Attributes();
+  EXPECT_EQ(a.width, 292);
+  EXPECT_EQ(a.height, 331);
+}
+
+// The clicks that do and do not survey, and the timer, each seen through a drive mounted while the
+// program runs. A click that surveys shows the new drive at once.
+TEST_F(ProgramTest, ANewDriveShowsAfterAClickOnTheBandOrTheHeaderOrAfterATick) {
+  NeedMounts();
+  TempDir dir;
+  const std::string images[3] = {MakeImage(dir, "d"), MakeImage(dir, "e"), MakeImage(dir, "f")};
+  for (const std::string& image : images)
+    if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  Start();
+  const Surface before = Capture();
+
+  ASSERT_TRUE(Mount(images[0], dir.Subdir("d"))) << "loop devices unusable";
+  const Surface withD = Render();
+  ASSERT_FALSE(Same(before, withD));
+  const auto mounted = Clock::now();
+  struct Place {
+    const char* what;
+    int x, y;
+  };
+  const Place still[] = {{"side panel", 5, 100}, {"top strip", 100, 5}, {"bottom strip", 100, 322},
+                         {"foot panel", 100, 295}, {"drive panel", 150, 100}, {"scroll box", 100, 200}};
+  for (const Place& p : still) {
+    Click(p.x, p.y);
+    std::this_thread::sleep_for(150ms);
+    // The timer may tick meanwhile; only a picture taken before its first tick tells.
+    if (Clock::now() - mounted < 4s) {
+      EXPECT_TRUE(Same(Capture(), before)) << p.what;
+    }
+  }
+  Click(100, 312);
+  EXPECT_TRUE(Shows(withD, 2s)) << "the blue band above the bottom strip";
+
+  ASSERT_TRUE(Mount(images[1], dir.Subdir("e")));
+  const Surface withE = Render();
+  Click(17 + 100, 17 + 1);
+  EXPECT_TRUE(Shows(withE, 2s)) << "the header's frame";
+
+  ASSERT_TRUE(Mount(images[2], dir.Subdir("f")));
+  EXPECT_TRUE(Shows(Render(), 7s)) << "the timer";
+}
+
+TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
+  Start();
+  ResizeTo(400, 331);
+  EXPECT_TRUE(Width292Within(2s));
+
+  ResizeTo(292, 431);
+  EXPECT_TRUE(Shows(Render(458), 2s)) << "a taller window: foot panel and scroll box by the resize rule";
+
+  ResizeTo(292, 50);  // outer 77: no scroll box, the foot panel above the client area
+  EXPECT_TRUE(Shows(Render(77), 2s));
+  ResizeTo(420, 50);
+  EXPECT_TRUE(Width292Within(2s)) << "the program stopped answering";
+}
+
+TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
+  Start();
+  SendDeleteWindow();
+  EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0));
+}
+
+TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCounts) {
+  NeedMounts();
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
+  TempDir dir;
+  Start();
+  const Surface before = Capture();
+  HangingFuse fuse(dir.Subdir("hang"));
+  if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
+
+  Click(100, 312);
+  ResizeTo(400, 331);
+  EXPECT_TRUE(Width292Within(500ms)) << "the window did not answer within half a second";
+  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(Same(Capture(), before)) << "the hung drive changed what the window shows";
+  fuse.Release();
+}
+
+}  // namespace

@@ -1,0 +1,591 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/ErrorBoxView.h"
+#include "platform/x11/X11Backend.h"
+#include "platform/x11/X11Headers.h"
+#include "tests/support/Xvfb.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Left = 40, Top = 30, Width = 292, Height = 331;
+
+Surface Pattern(int width, int height, int seed) {
+  Surface s(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      s.at(x, y) = Pixel((((x + seed) & 0xFF) << 16) | (((3 * y + seed) & 0xFF) << 8) |
+                         ((5 * x + 7 * y + seed) & 0xFF));
+  return s;
+}
+
+Surface Crop(const Surface& s, const Rect& r) {
+  Surface out(r.width(), r.height());
+  for (int y = 0; y < r.height(); ++y)
+    for (int x = 0; x < r.width(); ++x) out.at(x, y) = s.at(r.left + x, r.top + y);
+  return out;
+}
+
+// What the server shows of the window in r. Xvfb's visual is 0x00RRGGBB.
+Surface ReadBack(Display* d, Window w, const Rect& r) {
+  Surface s(r.width(), r.height());
+  XImage* image =
+      XGetImage(d, w, r.left, r.top, unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
+  if (!image) return s;
+  for (int y = 0; y < r.height(); ++y)
+    for (int x = 0; x < r.width(); ++x) s.at(x, y) = Pixel(XGetPixel(image, x, y) & 0xFFFFFF);
+  XDestroyImage(image);
+  return s;
+}
+
+// Empty when equal; else the first pixel that differs.
+std::string FirstDifference(const Surface& got, const Surface& want) {
+  if (got.width() != want.width() || got.height() != want.height()) return "sizes differ";
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x)
+      if (got.at(x, y) != want.at(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d) is %06X, not %06X", x, y, got.at(x, y), want.at(x, y));
+        return text;
+      }
+  return {};
+}
+
+// The server takes the backend's requests in its own time: read until the window shows want
+// at `at`, for a few seconds at most.
+std::string ShowsEventually(Display* d, Window w, const Surface& want, Point at = {}) {
+  std::string difference;
+  for (int attempt = 0; attempt < 150; ++attempt) {
+    difference =
+        FirstDifference(ReadBack(d, w, Rect::FromSize(at.x, at.y, want.width(), want.height())), want);
+    if (difference.empty()) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return difference;
+}
+
+std::string Describe(const WindowEvent& e) {
+  static const char* const buttons[] = {"left", "right", "middle"};
+  const std::string at = std::to_string(e.x) + "," + std::to_string(e.y);
+  switch (e.kind) {
+    case WindowEvent::Kind::MouseDown:
+      return std::string("down ") + buttons[int(e.button)] + " " + at;
+    case WindowEvent::Kind::MouseUp:
+      return std::string("up ") + buttons[int(e.button)] + " " + at;
+    case WindowEvent::Kind::MouseMove:
+      return "move " + at;
+    case WindowEvent::Kind::Wheel:
+      return "wheel " + std::to_string(e.wheelDelta) + " " + at;
+    case WindowEvent::Kind::Resize:
+      return "resize " + std::to_string(e.width) + "x" + std::to_string(e.height);
+    case WindowEvent::Kind::Close:
+      return "close";
+    case WindowEvent::Kind::Expose:
+      return "expose " + std::to_string(e.area.left) + "," + std::to_string(e.area.top) + "," +
+             std::to_string(e.area.right) + "," + std::to_string(e.area.bottom);
+  }
+  return "?";
+}
+
+// The events until one for which `last` holds, or until timeoutMs has passed.
+std::vector<std::string> EventsUntil(X11Backend& b, const std::function<bool(const WindowEvent&)>& last,
+                                     int timeoutMs = 5000) {
+  std::vector<std::string> events;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const std::optional<WindowEvent> e = b.WaitEvent(int(left));
+    if (!e) continue;
+    events.push_back(Describe(*e));
+    if (last(*e)) break;
+  }
+  return events;
+}
+
+std::vector<std::string> EventsWithin(X11Backend& b, int ms) {
+  return EventsUntil(
+      b, [](const WindowEvent&) { return false; }, ms);
+}
+
+auto Is(WindowEvent::Kind kind) {
+  return [kind](const WindowEvent& e) { return e.kind == kind; };
+}
+
+bool Contains(const std::vector<std::string>& events, std::string_view prefix) {
+  for (const std::string& e : events)
+    if (e.starts_with(prefix)) return true;
+  return false;
+}
+
+int RunTool(const std::string& display, const std::string& command) {
+  return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+void SendDelete(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+struct Property {
+  Atom type = 0;
+  std::string bytes;        // format 8
+  std::vector<long> items;  // format 32
+};
+
+Property ReadProperty(Display* d, Window w, const char* name) {
+  Property p;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, AnyPropertyType, &p.type,
+                         &format, &count, &after, &data) != Success)
+    return p;
+  if (format == 8) p.bytes.assign(reinterpret_cast<const char*>(data), count);
+  if (format == 32)
+    p.items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+  if (data) XFree(data);
+  return p;
+}
+
+Point RootPosition(Display* d, Window w) {
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+// The viewable window that is transient for main, waiting up to 10 s; 0 when none came.
+Window FindErrorBox(Display* d, Window main) {
+  const auto deadline = Clock::now() + 10s;
+  while (Clock::now() < deadline) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      Window owner = 0;
+      XWindowAttributes a;
+      if (XGetTransientForHint(d, children[i], &owner) && owner == main &&
+          XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+        found = children[i];
+    }
+    if (children) XFree(children);
+    if (found) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+bool IsTopLevel(Display* d, Window w) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+  const bool found = std::find(children, children + count, w) != children + count;
+  if (children) XFree(children);
+  return found;
+}
+
+// Polls for up to `limit`; true as soon as `done` holds.
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+bool HasFocus(Display* d, Window w) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus == w;
+}
+
+// After the user's answer: empty when the box went away; else what went wrong, and the box is
+// closed another way so that the test ends instead of hanging.
+std::string ClosedAfterAnswer(Display* d, Window main, Window box) {
+  if (Within(10s, [&] { return !IsTopLevel(d, box); })) return {};
+  SendDelete(d, box);
+  if (!Within(5s, [&] { return !IsTopLevel(d, box); })) {
+    XKillClient(d, main);
+    XSync(d, False);
+  }
+  return "the error box stayed up";
+}
+
+class X11BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_EQ(FServer.Start(), "");
+    Peer = XOpenDisplay(FServer.Name().c_str());
+    ASSERT_NE(Peer, nullptr);
+  }
+  void TearDown() override {
+    if (Peer) XCloseDisplay(Peer);
+  }
+
+  const std::string& DisplayName() const { return FServer.Name(); }
+
+  // Makes, shows and paints the main window (Left, Top, Width x Height), and takes its first
+  // Expose; the backend is in *out.
+  bool Open(std::unique_ptr<X11Backend>& out, std::string_view title = "Quenlow", bool sharedMemory = true) {
+    out = std::make_unique<X11Backend>(X11Backend::Options{DisplayName(), sharedMemory});
+    if (!out->Create(Left, Top, Width, Height, title)) return false;
+    out->Show();
+    const Surface first = Pattern(Width, Height, 0);
+    out->Present(first, first.bounds());
+    EventsUntil(*out, Is(WindowEvent::Kind::Expose));
+    return true;
+  }
+  Window Main(const X11Backend& b) const { return Window(b.WindowId()); }
+
+  Display* Peer = nullptr;
+
+ private:
+  Xvfb FServer;
+};
+
+TEST(X11BackendCreate, FailsWithTheReasonWhenNoDisplayOpens) {
+  struct Case {
+    const char* environment;  // DISPLAY, or nullptr for unset
+    const char* option;
+    const char* error;
+  };
+  const Case cases[] = {
+      {nullptr, "", "cannot open display: DISPLAY is not set"},
+      {"", "", "cannot open display: DISPLAY is not set"},
+      {":4999", "", "cannot open display :4999"},
+      {nullptr, ":4998", "cannot open display :4998"},
+  };
+  const char* saved = std::getenv("DISPLAY");
+  const std::string keep = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    if (c.environment)
+      setenv("DISPLAY", c.environment, 1);
+    else
+      unsetenv("DISPLAY");
+    X11Backend b(X11Backend::Options{c.option, true});
+    EXPECT_FALSE(b.Create(0, 0, Width, Height, "Quenlow"));
+    EXPECT_EQ(b.Error(), c.error);
+    EXPECT_EQ(b.WindowId(), 0u);
+  }
+  if (saved)
+    setenv("DISPLAY", keep.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+}
+
+TEST_F(X11BackendTest, PresentShowsEveryPixelAndOnlyTheDirtyPart) {
+  for (bool sharedMemory : {true, false}) {
+    SCOPED_TRACE(sharedMemory ? "shared memory" : "through the connection");
+    std::unique_ptr<X11Backend> b;
+    ASSERT_TRUE(Open(b, "Quenlow", sharedMemory)) << b->Error();
+    EXPECT_EQ(b->SharedMemory(), sharedMemory) << "Xvfb offers MIT-SHM";
+    EXPECT_EQ(ShowsEventually(Peer, Main(*b), Pattern(Width, Height, 0)), "");
+
+    const Rect dirty{50, 60, 150, 200};
+    const Surface second = Pattern(Width, Height, 99);
+    b->Present(second, dirty);
+    Surface expected = Pattern(Width, Height, 0);
+    for (int y = dirty.top; y < dirty.bottom; ++y)
+      for (int x = dirty.left; x < dirty.right; ++x) expected.at(x, y) = second.at(x, y);
+    EXPECT_EQ(ShowsEventually(Peer, Main(*b), expected), "");
+  }
+}
+
+TEST_F(X11BackendTest, OpensAtItsPlaceWithTheWidthPinnedByItsSizeHints) {
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
+  EXPECT_EQ(Point(a.x, a.y), Point(Left, Top));
+  EXPECT_EQ(Point(a.width, a.height), Point(Width, Height));
+  EXPECT_EQ(a.map_state, IsViewable);
+  EXPECT_EQ(b->Position(), Point(Left, Top));
+  EXPECT_EQ(b->Frame().across, 8);
+  EXPECT_EQ(b->Frame().down, 27);
+
+  struct Case {
+    int width, height;
+    const char* resize;
+  };
+  const Case cases[] = {
+      {Width, 200, "resize 292x200"}, {300, 200, "resize 300x200"}, {300, 450, "resize 300x450"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resize);
+    b->SetClientSize(c.width, c.height);
+    const std::vector<std::string> events = EventsUntil(*b, Is(WindowEvent::Kind::Resize));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), c.resize);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Peer, Main(*b), &hints, &supplied));
+    const long wanted = USPosition | PPosition | PMinSize | PMaxSize;
+    EXPECT_EQ(hints.flags & wanted, wanted);
+    EXPECT_EQ(hints.min_width, c.width);
+    EXPECT_EQ(hints.max_width, c.width);
+    EXPECT_EQ(hints.min_height, 1);
+    EXPECT_GE(hints.max_height, c.height);
+  }
+}
+
+TEST_F(X11BackendTest, ChangesFromOutsideAreTracked) {
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  XMoveWindow(Peer, Main(*b), 70, 90);
+  XSync(Peer, False);
+  EXPECT_EQ(EventsWithin(*b, 300), std::vector<std::string>{}) << "a move is no resize";
+  EXPECT_EQ(b->Position(), Point(70, 90));
+
+  XResizeWindow(Peer, Main(*b), Width, 400);
+  XSync(Peer, False);
+  EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Resize)), std::vector<std::string>{"resize 292x400"});
+}
+
+TEST_F(X11BackendTest, TellsTheWindowManagerWhatItIs) {
+  const std::string title =
+      "Laufwerke \xE2\x80\x93 \xC3\x9C"
+      "bersicht";  // an en dash and a U umlaut
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b, title)) << b->Error();
+  const Window w = Main(*b);
+
+  const Property name = ReadProperty(Peer, w, "WM_NAME");
+  EXPECT_EQ(name.type, XA_STRING);
+  EXPECT_EQ(name.bytes,
+            "Laufwerke ? \xDC"
+            "bersicht")
+      << "Latin-1, '?' for what it lacks";
+  const Property netName = ReadProperty(Peer, w, "_NET_WM_NAME");
+  EXPECT_EQ(netName.type, XInternAtom(Peer, "UTF8_STRING", False));
+  EXPECT_EQ(netName.bytes, title);
+
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(Peer, w, &hint));
+  EXPECT_STREQ(hint.res_name, "quenlow");
+  EXPECT_STREQ(hint.res_class, "Quenlow");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_TRUE(XGetWMProtocols(Peer, w, &protocols, &count));
+  const std::vector<Atom> list(protocols, protocols + count);
+  XFree(protocols);
+  EXPECT_NE(std::find(list.begin(), list.end(), XInternAtom(Peer, "WM_DELETE_WINDOW", False)), list.end());
+
+  EXPECT_EQ(ReadProperty(Peer, w, "_NET_WM_WINDOW_TYPE").items,
+            std::vector<long>{long(XInternAtom(Peer, "_NET_WM_WINDOW_TYPE_NORMAL", False))});
+
+  // flags, functions, decorations: everything but maximise.
+  const std::vector<long> motif = ReadProperty(Peer, w, "_MOTIF_WM_HINTS").items;
+  ASSERT_EQ(motif.size(), 5u);
+  EXPECT_EQ(motif[0], 3) << "functions and decorations given";
+  EXPECT_EQ(motif[1], 2 | 4 | 8 | 32) << "resize, move, minimise, close";
+  EXPECT_EQ(motif[2], 2 | 4 | 8 | 16 | 32) << "border, resize handles, title, menu, minimise";
+
+  // Icons: width, height, then ARGB pixels, all opaque.
+  const std::vector<long> icon = ReadProperty(Peer, w, "_NET_WM_ICON").items;
+  std::vector<long> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size();) {
+    const long side = icon[at];
+    ASSERT_EQ(icon[at + 1], side);
+    ASSERT_LE(at + 2 + std::size_t(side * side), icon.size());
+    for (long i = 0; i < side * side; ++i)
+      ASSERT_EQ(icon[at + 2 + std::size_t(i)] & 0xFF000000L, 0xFF000000L);
+    sizes.push_back(side);
+    at += 2 + std::size_t(side * side);
+  }
+  EXPECT_EQ(sizes, (std::vector<long>{16, 32, 48}));
+}
+
+TEST_F(X11BackendTest, DeleteRequestArrivesAsClose) {
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  SendDelete(Peer, Main(*b));
+  EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Close)), std::vector<std::string>{"close"});
+}
+
+TEST_F(X11BackendTest, AnExposeSeriesArrivesAsOneUnion) {
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  // Two windows of another client over ours; taking away the lower one exposes an L shape,
+  // which the server reports as a series of two rectangles.
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  const auto cover = [&](int x, int y) {
+    const Window w = XCreateWindow(Peer, DefaultRootWindow(Peer), Left + x, Top + y, 100, 100, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapWindow(Peer, w);
+    return w;
+  };
+  const Window lower = cover(20, 20);
+  cover(60, 60);
+  XSync(Peer, False);
+  EventsWithin(*b, 200);
+  XUnmapWindow(Peer, lower);
+  XSync(Peer, False);
+  EXPECT_EQ(EventsWithin(*b, 300), std::vector<std::string>{"expose 20,20,120,120"});
+}
+
+TEST_F(X11BackendTest, ClicksArriveWithTheirButtonAndClientCoordinates) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  struct Case {
+    int button, x, y;
+    std::vector<std::string> events;  // leaving out moves
+  };
+  const Case cases[] = {
+      {1, 10, 20, {"down left 10,20", "up left 10,20"}},
+      {2, 146, 165, {"down middle 146,165", "up middle 146,165"}},
+      {3, Width - 1, Height - 1, {"down right 291,330", "up right 291,330"}},
+      {4, 50, 60, {"wheel 1 50,60"}},
+      {5, 50, 60, {"wheel -1 50,60"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("button " + std::to_string(c.button));
+    ASSERT_EQ(RunTool(DisplayName(), "xdotool mousemove --window " + std::to_string(Main(*b)) + " " +
+                                         std::to_string(c.x) + " " + std::to_string(c.y) + " click " +
+                                         std::to_string(c.button)),
+              0);
+    std::vector<std::string> events;
+    std::size_t wanted = c.events.size();
+    for (const std::string& e : EventsUntil(*b, [&](const WindowEvent& e) {
+           return e.kind != WindowEvent::Kind::MouseMove && --wanted == 0;
+         }))
+      if (!e.starts_with("move")) events.push_back(e);
+    for (const std::string& e : EventsWithin(*b, 150))  // nothing more, such as a wheel release
+      if (!e.starts_with("move")) events.push_back(e);
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+TEST_F(X11BackendTest, ErrorBoxClosesOnEveryAnswer) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  const Window main = Main(*b);
+  const std::string title = "Quenlow", message = "Drive D: is not ready.";
+
+  enum class Answer { Return, Escape, ClickOk, CloseButton };
+  const std::pair<const char*, Answer> answers[] = {{"Enter", Answer::Return},
+                                                    {"Escape", Answer::Escape},
+                                                    {"a click on OK", Answer::ClickOk},
+                                                    {"the close button", Answer::CloseButton}};
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
+    Window box = 0, owner = 0;
+    std::vector<long> type;
+    Point boxCentre, mainCentre;
+    bool focused = false;
+    std::string closed = "no error box";
+    std::thread user([&, answer = answer] {
+      box = FindErrorBox(Peer, main);
+      if (!box) {  // nothing to answer: end the backend's connection rather than hang
+        XKillClient(Peer, main);
+        XSync(Peer, False);
+        return;
+      }
+      XGetTransientForHint(Peer, box, &owner);
+      type = ReadProperty(Peer, box, "_NET_WM_WINDOW_TYPE").items;
+      XWindowAttributes a, m;
+      XGetWindowAttributes(Peer, box, &a);
+      XGetWindowAttributes(Peer, main, &m);
+      const Point at = RootPosition(Peer, box);
+      boxCentre = {at.x + a.width / 2, at.y + a.height / 2};
+      mainCentre = {m.x + m.width / 2, m.y + m.height / 2};
+      // Keys go to the focus, which the backend gives the box just after it appears.
+      focused = Within(5s, [&] { return HasFocus(Peer, box); });
+      switch (answer) {
+        case Answer::Return:
+          RunTool(DisplayName(), "xdotool key Return");
+          break;
+        case Answer::Escape:
+          RunTool(DisplayName(), "xdotool key Escape");
+          break;
+        case Answer::ClickOk: {
+          const Rect ok = ErrorBoxView(title, message).OkButton();
+          RunTool(DisplayName(), "xdotool mousemove " + std::to_string(at.x + (ok.left + ok.right) / 2) +
+                                     " " + std::to_string(at.y + (ok.top + ok.bottom) / 2) + " click 1");
+          break;
+        }
+        case Answer::CloseButton:
+          SendDelete(Peer, box);
+          break;
+      }
+      closed = ClosedAfterAnswer(Peer, main, box);
+    });
+    b->ShowError(title, message);
+    user.join();
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(closed, "");
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(owner, main);
+    EXPECT_EQ(type, std::vector<long>{long(XInternAtom(Peer, "_NET_WM_WINDOW_TYPE_DIALOG", False))});
+    EXPECT_LE(std::abs(boxCentre.x - mainCentre.x), 1);
+    EXPECT_LE(std::abs(boxCentre.y - mainCentre.y), 1);
+    EventsWithin(*b, 100);
+  }
+}
+
+TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  const Window main = Main(*b);
+  std::string redrawn = "no error box", closed = "no error box";
+  std::thread user([&] {
+    const Window box = FindErrorBox(Peer, main);
+    if (!box) {
+      XKillClient(Peer, main);
+      XSync(Peer, False);
+      return;
+    }
+    // Another client paints over the main window and exposes it; the backend shows its picture again.
+    GC gc = XCreateGC(Peer, main, 0, nullptr);
+    XSetForeground(Peer, gc, 0);
+    XFillRectangle(Peer, main, gc, 0, 0, Width, Height);
+    XFreeGC(Peer, gc);
+    XClearArea(Peer, main, 0, 0, 0, 0, True);
+    XSync(Peer, False);
+    const Rect strip{0, 0, Width, 20};  // well above the box
+    redrawn = ShowsEventually(Peer, main, Crop(Pattern(Width, Height, 0), strip));
+    RunTool(DisplayName(), "xdotool mousemove --window " + std::to_string(main) + " 5 5 click 1");
+    SendDelete(Peer, main);
+    Within(5s, [&] { return HasFocus(Peer, box); });
+    RunTool(DisplayName(), "xdotool key Escape");
+    closed = ClosedAfterAnswer(Peer, main, box);
+  });
+  b->ShowError("Quenlow", "Drive D: is not ready.");
+  user.join();
+  EXPECT_EQ(redrawn, "");
+  EXPECT_EQ(closed, "");
+  const std::vector<std::string> after = EventsWithin(*b, 300);
+  EXPECT_TRUE(Contains(after, "close")) << "a close request waits for the box";
+  EXPECT_FALSE(Contains(after, "down")) << "clicks on the main window are dropped";
+  EXPECT_FALSE(Contains(after, "up"));
+}
+
+}  // namespace
