@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Quenlow.
+# Installs what is missing, builds and starts Quenlow. Without a display it says so and writes
+# what the window would show to quenlow.png instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENLOW_TESTS=OFF -DQUENLOW_BENCH=OFF >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$(nproc)" --target quenlow quenlow-render
-exec build/release/quenlow-render survey --live
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set); writing the window as a picture instead"
+  build/release/quenlow-render window --live quenlow.png
+  echo "$PWD/quenlow.png"
+  exit 0
+fi
+exec build/release/quenlow

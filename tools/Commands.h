@@ -9,3 +9,4 @@ int PaletteCommand(const std::vector<std::string>& args);
 int GradientCommand(const std::vector<std::string>& args);
 int GroupBoxCommand(const std::vector<std::string>& args);
 int WindowCommand(const std::vector<std::string>& args);
+int IconCommand(const std::vector<std::string>& args);

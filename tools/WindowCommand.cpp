@@ -1,5 +1,4 @@
 // quenlow-render window (DRIVES | --live) OUT.png [--height H]
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "gfx/Png.h"
 #include "platform/DriveList.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tools/Args.h"
 #include "tools/Commands.h"
 #include "tools/DrivesFile.h"
 #include "ui/TApplication.h"
@@ -37,56 +37,40 @@ class FileDriveSource final : public DriveSource {
   std::vector<TDriveItem> FItems;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "quenlow-render window: %s\n", message.c_str());
-  return 2;
-}
-
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 int WindowCommand(const std::vector<std::string>& args) {
-  std::string source, out;
-  int height = kDesignHeight;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--height") {
-      if (i + 1 == args.size()) return Fail("--height needs a value");
-      const std::optional<int> h = ParseInt(args[++i]);
-      // The client area must keep at least one row for the picture to exist.
-      if (!h || *h < FrameExtents{}.down + 1)
-        return Fail("--height takes a whole number of at least " + std::to_string(FrameExtents{}.down + 1));
-      height = *h;
-    } else if (a != "--live" && a.starts_with("--")) {
-      return Fail("unknown option '" + a + "'");
-    } else if (source.empty()) {
-      source = a;
-    } else if (out.empty()) {
-      out = a;
-    } else {
-      return Fail("unexpected argument '" + a + "'");
-    }
+  // --live is a flag, where the reader's options all take a value.
+  std::vector<std::string> rest;
+  bool useLive = false;
+  for (const std::string& word : args) {
+    if (word == "--live")
+      useLive = true;
+    else
+      rest.push_back(word);
   }
-  if (source.empty() || out.empty())
-    return Fail("usage: quenlow-render window (DRIVES | --live) OUT.png [--height H]");
+  ArgReader a("window", rest, {"--height"});
+  // The client area must keep at least one row for the picture to exist.
+  const int height = a.Int("--height", FrameExtents{}.down + 1, kMaxSide).value_or(kDesignHeight);
+  if (a.Positional().size() != (useLive ? 1u : 2u))
+    a.Fail("usage: quenlow-render window (DRIVES | --live) OUT.png [--height H]");
+  if (!a.Error().empty()) return a.Refuse();
+  const std::string& out = a.Positional().back();
 
   std::vector<DrivesBlock> blocks;
   std::unique_ptr<DriveList> live;
   TableDriveSpace table;
   std::unique_ptr<FileDriveSource> fileDrives;
-  if (source == "--live") {
+  if (useLive) {
     live = OpenDriveList();
     TForm1::Drives = live.get();
     TDriveComboBox::DefaultSource = live.get();
   } else {
-    auto parsed = ReadDrivesFile(source);
-    if (auto* error = std::get_if<std::string>(&parsed)) return Fail(*error);
+    auto parsed = ReadDrivesFile(a.Positional().front());
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      a.Fail(*error);
+      return a.Refuse();
+    }
     blocks = std::get<std::vector<DrivesBlock>>(std::move(parsed));
     if (blocks.empty()) blocks.emplace_back();
     table = TableDriveSpace(blocks.front());
@@ -107,7 +91,10 @@ int WindowCommand(const std::vector<std::string>& args) {
   Form1->PaintAll();
 
   std::string error;
-  if (!WritePng(out, Form1->surface(), &error)) return Fail(error);
+  if (!WritePng(out, Form1->surface(), &error)) {
+    a.Fail(error);
+    return a.Refuse();
+  }
   for (const HeadlessBackend::ShownError& e : backend.Errors())
     std::fprintf(stderr, "quenlow-render window: the window showed an error: %s\n", e.message.c_str());
   return 0;

@@ -15,14 +15,14 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"survey", SurveyCommand},     {"palette", PaletteCommand}, {"gradient", GradientCommand},
-    {"groupbox", GroupBoxCommand}, {"window", WindowCommand},
+    {"groupbox", GroupBoxCommand}, {"window", WindowCommand},   {"icon", IconCommand},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: quenlow-render survey|palette|gradient|groupbox|window ...\n");
+    std::fprintf(stderr, "usage: quenlow-render survey|palette|gradient|groupbox|window|icon ...\n");
     return 2;
   }
   const std::string_view name = argv[1];

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/AppIcon.h"
+#include "platform/AppIcon.h"
 
 namespace {
 

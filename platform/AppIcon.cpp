@@ -1,4 +1,4 @@
-#include "platform/x11/AppIcon.h"
+#include "platform/AppIcon.h"
 
 #include "gfx/TCanvas.h"
 
