@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
 #include "controls/TVelmarGradientFill.h"
 #include "controls/TVelmarGroupBx.h"
 #include "gfx/TCanvas.h"
@@ -72,3 +73,9 @@ BENCHMARK(StripPaint);
 BENCHMARK(StripPlainFills);
 BENCHMARK_CAPTURE(BoxPaint, dsFlickerFree, dsFlickerFree);
 BENCHMARK_CAPTURE(BoxPaint, dsStandard, dsStandard);
+
+int main(int argc, char** argv) {
+  return RunWithRatios(argc, argv,
+                       {{"StripPaint", "StripPlainFills", "strip paint / its plain fills"},
+                        {"BoxPaint/dsFlickerFree", "BoxPaint/dsStandard", "box dsFlickerFree / dsStandard"}});
+}

@@ -7,11 +7,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "platform/linux/LinuxDrives.h"
 #include "survey/SurveyPass.h"
 
@@ -59,37 +58,8 @@ void StatvfsAndPoll(benchmark::State& state) {
 }
 BENCHMARK(StatvfsAndPoll);
 
-// Keeps the fastest time of each benchmark over its repetitions.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (!FFastest.count(name) || t < FFastest[name]) FFastest[name] = t;
-    }
-  }
-  double Fastest(const std::string& name) const {
-    const auto it = FFastest.find(name);
-    return it == FFastest.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> FFastest;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double pass = reporter.Fastest("SurveyPass");
-  const double floor = reporter.Fastest("StatvfsAndPoll");
-  if (pass > 0 && floor > 0) std::printf("pass / (statvfs per drive + poll) = %.2f\n", pass / floor);
-  benchmark::Shutdown();
-  return 0;
+  return RunWithRatios(argc, argv, {{"SurveyPass", "StatvfsAndPoll", "pass / (statvfs per drive + poll)"}});
 }
