@@ -1,6 +1,7 @@
 #include "platform/AppIcon.h"
 
 #include "gfx/TCanvas.h"
+#include "ui/Frames.h"
 
 Surface DrawAppIcon(int size) {
   Surface surface(size, size);
@@ -11,32 +12,23 @@ Surface DrawAppIcon(int size) {
     c.Brush.Color = color;
     c.FillRect(r);
   };
-  const auto frame = [&c](const Rect& r, TColor topLeft, TColor bottomRight) {
-    c.Pen.Color = topLeft;
-    c.MoveTo(r.left, r.bottom - 1);
-    c.LineTo(r.left, r.top);
-    c.LineTo(r.right - 1, r.top);
-    c.Pen.Color = bottomRight;
-    c.LineTo(r.right - 1, r.bottom - 1);
-    c.LineTo(r.left - 1, r.bottom - 1);
-  };
 
   for (int y = 0; y < size; ++y) {  // sky-blue at the top to deep blue at the bottom
     const int t = size > 1 ? y * 255 / (size - 1) : 0;
     fill({0, y, size, y + 1}, RGB(64 - 56 * t / 255, 128 - 88 * t / 255, 240 - 80 * t / 255));
   }
-  frame(surface.bounds(), RGB(96, 160, 255), RGB(0, 24, 96));
+  Frame3D(c, surface.bounds(), RGB(96, 160, 255), RGB(0, 24, 96), 1);
 
   const Rect drive{u(4), u(7), u(28), u(19)};
   fill(drive, RGB(200, 200, 200));
   fill({drive.left, u(14), drive.right, drive.bottom}, RGB(168, 168, 168));
-  frame(drive, clWhite, RGB(48, 48, 48));
+  Frame3D(c, drive, clWhite, RGB(48, 48, 48), 1);
   fill({u(7), u(16), u(18), u(16) + 1}, RGB(96, 96, 96));  // the drive's slot
   fill({u(22), u(15), u(25), u(17)}, RGB(0, 224, 0));      // its light
 
   const Rect bar{u(4), u(22), u(28), u(28)};
   fill(bar, clWhite);
-  frame(bar, RGB(0, 16, 64), RGB(0, 16, 64));
+  Frame3D(c, bar, RGB(0, 16, 64), RGB(0, 16, 64), 1);
   fill({bar.left + 1, bar.top + 1, bar.left + 1 + (bar.width() - 2) * 5 / 8, bar.bottom - 1},
        RGB(255, 64, 32));
   return surface;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "gfx/Png.h"
+
 namespace {
 
 constexpr std::pair<std::string_view, TColor> kColors[] = {
@@ -139,4 +141,11 @@ void StripOptions::WriteTo(TVelmarGradientFill& strip) const {
   if (direction) strip.SetFillDirection(*direction);
   if (start) strip.SetColorStart(*start);
   if (end) strip.SetColorEnd(*end);
+}
+
+int ArgReader::WritePicture(const std::string& path, const Surface& picture) {
+  std::string error;
+  if (WritePng(path, picture, &error)) return 0;
+  Fail(error);
+  return Refuse();
 }

@@ -10,6 +10,7 @@
 #include "controls/TVelmarGradientFill.h"
 #include "controls/TVelmarGroupBx.h"
 #include "gfx/Color.h"
+#include "gfx/Surface.h"
 #include "ui/Types.h"
 
 // The largest width or height a sub-command paints (an 8192 x 8192 surface is 256 MiB).
@@ -57,6 +58,8 @@ class ArgReader {
 
   // Prints the error as one line on stderr and returns 2, the exit status for bad input.
   int Refuse() const;
+  // Writes the picture as a PNG; returns 0, or refuses with why it could not.
+  int WritePicture(const std::string& path, const Surface& picture);
 
  private:
   const std::string* Find(std::string_view option) const;

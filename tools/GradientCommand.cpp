@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "controls/TVelmarGradientFill.h"
-#include "gfx/Png.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
@@ -28,10 +27,5 @@ int GradientCommand(const std::vector<std::string>& args) {
   form.HandleNeeded();
   form.PaintAll();
 
-  std::string error;
-  if (!WritePng(a.Positional().front(), form.surface(), &error)) {
-    a.Fail(error);
-    return a.Refuse();
-  }
-  return 0;
+  return a.WritePicture(a.Positional().front(), form.surface());
 }

@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "controls/TVelmarGroupBx.h"
-#include "gfx/Png.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
@@ -47,11 +46,7 @@ int GroupBoxCommand(const std::vector<std::string>& args) {
   form.HandleNeeded();
   form.PaintAll();
 
-  std::string error;
-  if (!WritePng(a.Positional().front(), form.surface(), &error)) {
-    a.Fail(error);
-    return a.Refuse();
-  }
+  if (const int status = a.WritePicture(a.Positional().front(), form.surface())) return status;
   TCanvas measure;
   measure.Font.Assign(box->BoxFont());
   std::printf("T=%d TW=%d\n", measure.TextHeight("A"), measure.TextWidth(box->BoxCaption()));

@@ -1,5 +1,4 @@
 // quenlow-render icon OUT.png [--size N]: the program's icon, for the desktop's menus.
-#include "gfx/Png.h"
 #include "platform/AppIcon.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
@@ -10,10 +9,5 @@ int IconCommand(const std::vector<std::string>& args) {
   if (a.Positional().size() != 1) a.Fail("expects one output file, OUT.png");
   if (!a.Error().empty()) return a.Refuse();
 
-  std::string error;
-  if (!WritePng(a.Positional().front(), DrawAppIcon(size), &error)) {
-    a.Fail(error);
-    return a.Refuse();
-  }
-  return 0;
+  return a.WritePicture(a.Positional().front(), DrawAppIcon(size));
 }

@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "app/Unit1.h"
-#include "gfx/Png.h"
 #include "platform/DriveList.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
@@ -90,11 +89,7 @@ int WindowCommand(const std::vector<std::string>& args) {
   Form1->SetHeight(height);
   Form1->PaintAll();
 
-  std::string error;
-  if (!WritePng(out, Form1->surface(), &error)) {
-    a.Fail(error);
-    return a.Refuse();
-  }
+  if (const int status = a.WritePicture(out, Form1->surface())) return status;
   for (const HeadlessBackend::ShownError& e : backend.Errors())
     std::fprintf(stderr, "quenlow-render window: the window showed an error: %s\n", e.message.c_str());
   return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/TCanvas.h"
+#include "ui/Frames.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ void DrawErrorIcon(TCanvas& c, int left, int top) {
   }
 }
 
-void Frame(TCanvas& c, const Rect& r, TColor topLeft, TColor bottomRight) {
-  c.Pen.Color = topLeft;
-  c.MoveTo(r.left, r.bottom - 1);
-  c.LineTo(r.left, r.top);
-  c.LineTo(r.right - 1, r.top);
-  c.Pen.Color = bottomRight;
-  c.LineTo(r.right - 1, r.bottom - 1);
-  c.LineTo(r.left - 1, r.bottom - 1);
-}
 
 // Every other pixel along the edge, as a focus rectangle is drawn.
 void FocusRect(TCanvas& c, const Rect& r) {
@@ -121,13 +113,13 @@ void ErrorBoxView::Paint(Surface& surface) const {
 
   // The default button: a black frame around a raised bevel, or a flat shadow when pushed.
   const Rect b = FButton;
-  Frame(c, b, clBlack, clBlack);
+  Frame3D(c, b, clBlack, clBlack, 1);
   const Rect inner{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
   if (Pressed) {
-    Frame(c, inner, clBtnShadow, clBtnShadow);
+    Frame3D(c, inner, clBtnShadow, clBtnShadow, 1);
   } else {
-    Frame(c, inner, clBtnHighlight, cl3DDkShadow);
-    Frame(c, {inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1}, cl3DLight, clBtnShadow);
+    Frame3D(c, inner, clBtnHighlight, cl3DDkShadow, 1);
+    Frame3D(c, {inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1}, cl3DLight, clBtnShadow, 1);
   }
   const int shift = Pressed ? 1 : 0;
   c.Font.SetColor(clBtnText);

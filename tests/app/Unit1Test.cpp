@@ -32,6 +32,14 @@ class CountingDrives final : public DriveSpace {
   std::int64_t DriveTotalBytes(DriveNumber d) override { return table.DriveTotalBytes(d); }
 };
 
+WindowEvent Event(WindowEvent::Kind kind, int x = 0, int y = 0) {
+  WindowEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
 class NoDrives final : public DriveSource {
  public:
   std::vector<TDriveItem> Drives() override { return {}; }
@@ -54,8 +62,8 @@ class MainWindow : public ::testing::Test {
   }
   void Answer(DriveNumber d) { drives.table.Set({d, 10 * MB, 30 * MB}); }
   void Click(int x, int y) {
-    Form1->HandleEvent({WindowEvent::Kind::MouseDown, x, y});
-    Form1->HandleEvent({WindowEvent::Kind::MouseUp, x, y});
+    Form1->HandleEvent(Event(WindowEvent::Kind::MouseDown, x, y));
+    Form1->HandleEvent(Event(WindowEvent::Kind::MouseUp, x, y));
   }
   // The letters of the shown drive panels, top to bottom.
   std::string Stack() const {
@@ -196,7 +204,7 @@ TEST_F(MainWindow, TheTimerTicksEveryFiveSeconds) {
 
 TEST_F(MainWindow, ClosingEndsTheLoop) {
   Make({3});
-  backend.Push({WindowEvent::Kind::Close});
+  backend.Push(Event(WindowEvent::Kind::Close));
   EXPECT_FALSE(app->HandleMessage(0));
 }
 

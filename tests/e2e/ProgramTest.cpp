@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "gfx/Png.h"
-#include "support/Xvfb.h"
+#include "tests/support/Xvfb.h"
 #include "tests/platform/MountHelpers.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names above.

@@ -14,53 +14,13 @@
 
 #include "gfx/Png.h"
 #include "gfx/TCanvas.h"
+#include "tests/support/RenderTool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// A fresh, empty folder per test, removed afterwards.
-class RenderControls : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quenlow-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    fs::create_directory(dir / "out");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result Run(const std::vector<std::string>& args) {
-    std::string command = Quote(QUENLOW_BINARY_DIR "/quenlow-render");
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "stdout"), Slurp(dir / "stderr")};
-  }
-
-  std::string Out(const char* name) const { return (dir / "out" / name).string(); }
-
-  fs::path dir;
-};
+using RenderControls = RenderToolTest;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

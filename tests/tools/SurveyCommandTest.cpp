@@ -1,60 +1,15 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "survey/SurveyPass.h"
 #include "survey/SurveyRecorder.h"
 #include "survey/TableDriveSpace.h"
+#include "tests/support/RenderTool.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class SurveyCommand : public testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/quenlow-survey-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    FDir = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = FDir + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-
-  Result Render(const std::string& args) {
-    const std::string out = FDir + "/stdout";
-    const std::string err = FDir + "/stderr";
-    const std::string command = std::string(QUENLOW_BINARY_DIR) + "/quenlow-render " + args + " >" + out + " 2>" + err;
-    Result r;
-    const int status = std::system(command.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Read(out);
-    r.err = Read(err);
-    return r;
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::string FDir;
-};
+class SurveyCommand : public RenderToolTest {};
 
 std::string Recorded(const std::vector<std::vector<DriveFigures>>& passes) {
   std::string out;
@@ -80,7 +35,7 @@ TEST_F(SurveyCommand, PrintsEveryWriteOfEveryBlock) {
                                    "  ---  # comment after the separator\n"
                                    "---\n"
                                    "C -9223372036854775808 -2\n");
-  const Result r = Render("survey " + drives);
+  const Result r = Run({"survey", drives});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Recorded({
@@ -96,7 +51,7 @@ TEST_F(SurveyCommand, PrintsEveryWriteOfEveryBlock) {
 }
 
 TEST_F(SurveyCommand, AnEmptyFileIsOnePassWhereNothingAnswers) {
-  const Result r = Render("survey " + Write("empty", ""));
+  const Result r = Run({"survey", Write("empty", "")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Recorded({{}}));
 }
@@ -125,36 +80,36 @@ TEST_F(SurveyCommand, RefusesBadInputWithOneLineAndStatus2) {
   };
   for (const Case& c : cases) {
     const std::string path = Write("drives", c.text);
-    const Result r = Render("survey " + path);
+    const Result r = Run({"survey", path});
     EXPECT_EQ(r.status, 2) << c.text;
     EXPECT_EQ(r.out, "") << c.text;
     EXPECT_NE(r.err.find(path + c.line), std::string::npos) << c.text << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   // The same letter in two blocks is fine.
-  EXPECT_EQ(Render("survey " + Write("drives", "C 1 2\n---\nC 1 2\n")).status, 0);
+  EXPECT_EQ(Run({"survey", Write("drives", "C 1 2\n---\nC 1 2\n")}).status, 0);
 }
 
 TEST_F(SurveyCommand, RefusesBadCommandLines) {
-  const std::string args[] = {
-      "survey",
-      "survey --bogus",
-      "survey " + FDir + "/missing",
-      "survey " + FDir,  // a directory
-      "survey " + Write("a", "") + " " + Write("b", ""),
-      "survey --live extra",
-      "bogus",
+  const std::vector<std::string> args[] = {
+      {"survey"},
+      {"survey", "--bogus"},
+      {"survey", (dir / "missing").string()},
+      {"survey", dir.string()},  // a directory
+      {"survey", Write("a", ""), Write("b", "")},
+      {"survey", "--live", "extra"},
+      {"bogus"},
   };
-  for (const std::string& a : args) {
-    const Result r = Render(a);
-    EXPECT_EQ(r.status, 2) << a;
-    EXPECT_EQ(r.out, "") << a;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << a << ": " << r.err;
+  for (const std::vector<std::string>& a : args) {
+    const Result r = Run(a);
+    EXPECT_EQ(r.status, 2) << testing::PrintToString(a);
+    EXPECT_EQ(r.out, "") << testing::PrintToString(a);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << testing::PrintToString(a) << ": " << r.err;
   }
 }
 
 TEST_F(SurveyCommand, LiveSurveysThisMachine) {
-  const Result r = Render("survey --live");
+  const Result r = Run({"survey", "--live"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("Panel6.Visible=true\nProgressBar1.Position=0\n"));
   EXPECT_NE(r.out.find("Drive3.Visible=true\n"), std::string::npos) << "the root filesystem is C";
