@@ -37,9 +37,11 @@ class RenderToolTest : public testing::Test {
   std::string Out(const std::string& name) const { return (dir / "out" / name).string(); }
 
   Result Run(const std::vector<std::string>& args) const {
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "literal" + std::string.
     std::string command = Quote(QUENLOW_BINARY_DIR "/quenlow-render");
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
+    for (const std::string& a : args) command.append(" ").append(Quote(a));
+    command.append(" >").append(Quote((dir / "stdout").string()));
+    command.append(" 2>").append(Quote((dir / "stderr").string()));
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "stdout"), Slurp(dir / "stderr")};
   }
