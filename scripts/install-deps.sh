@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-liberation
   xvfb xdotool x11-utils x11-apps imagemagick
-  fuse3 libfuse3-dev e2fsprogs util-linux
+  e2fsprogs util-linux libclang-rt-14-dev
 )
 
 missing=()
