@@ -1,10 +1,9 @@
 #include <cstdio>
 
 #include "controls/TVelmarGradientFill.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
-#include "ui/TForm.h"
+#include "tools/HeadlessForm.h"
 
 int GradientCommand(const std::vector<std::string>& args) {
   ArgReader a("gradient", args, {"--width", "--height", "--colors", "--direction", "--start", "--end"});
@@ -16,16 +15,10 @@ int GradientCommand(const std::vector<std::string>& args) {
   if (a.Positional().size() != 1) a.Fail("expects one output file, OUT.png");
   if (!a.Error().empty()) return a.Refuse();
 
-  // The strip fills the client area of a headless form and is painted by the form.
-  HeadlessBackend backend;
-  TForm form(nullptr, &backend);
-  form.SetClientWidth(*width);
-  form.SetClientHeight(*height);
-  auto* strip = new TVelmarGradientFill(&form);
-  strip->SetParent(&form);
+  // The strip fills the client area of its form.
+  HeadlessForm picture(*width, *height);
+  auto* strip = new TVelmarGradientFill(&picture.Form());
+  strip->SetParent(&picture.Form());
   options.WriteTo(*strip);
-  form.HandleNeeded();
-  form.PaintAll();
-
-  return a.WritePicture(a.Positional().front(), form.surface());
+  return a.WritePicture(a.Positional().front(), picture.Paint());
 }

@@ -1,10 +1,9 @@
 #include <cstdio>
 
 #include "controls/TVelmarGroupBx.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
-#include "ui/TForm.h"
+#include "tools/HeadlessForm.h"
 
 int GroupBoxCommand(const std::vector<std::string>& args) {
   ArgReader a("groupbox", args,
@@ -25,13 +24,10 @@ int GroupBoxCommand(const std::vector<std::string>& args) {
   if (a.Positional().size() != 1) a.Fail("expects one output file, OUT.png");
   if (!a.Error().empty()) return a.Refuse();
 
-  // The box fills the client area of a headless form and is painted by the form.
-  HeadlessBackend backend;
-  TForm form(nullptr, &backend);
-  form.SetClientWidth(*width);
-  form.SetClientHeight(*height);
-  auto* box = new TVelmarGroupBx(&form);
-  box->SetParent(&form);
+  // The box fills the client area of its form.
+  HeadlessForm picture(*width, *height);
+  auto* box = new TVelmarGroupBx(&picture.Form());
+  box->SetParent(&picture.Form());
   box->SetBounds(0, 0, *width, *height);
   box->BoxFont().SetName("MS Sans Serif");
   box->BoxFont().SetHeight(-11);
@@ -43,10 +39,8 @@ int GroupBoxCommand(const std::vector<std::string>& args) {
   if (highlight) box->SetBorderHighlightColor(*highlight);
   if (shadow) box->SetBorderShadowColor(*shadow);
   if (drawStyle) box->SetDrawStyle(*drawStyle);
-  form.HandleNeeded();
-  form.PaintAll();
 
-  if (const int status = a.WritePicture(a.Positional().front(), form.surface())) return status;
+  if (const int status = a.WritePicture(a.Positional().front(), picture.Paint())) return status;
   TCanvas measure;
   measure.Font.Assign(box->BoxFont());
   std::printf("T=%d TW=%d\n", measure.TextHeight("A"), measure.TextWidth(box->BoxCaption()));

@@ -19,9 +19,7 @@
 #include "tests/support/Xvfb.h"
 #include "tests/platform/MountHelpers.h"
 
-// Last: Xlib's macros (None, Bool, Status) clash with names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/XClient.h"
 
 namespace {
 
@@ -130,13 +128,7 @@ class ProgramTest : public ::testing::Test {
 
   Surface Capture() {
     const XWindowAttributes a = Attributes();
-    Surface s(a.width, a.height);
-    XImage* image = XGetImage(FDisplay, FWindow, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!image) return s;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) s.at(x, y) = Pixel(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-    return s;
+    return ReadWindow(FDisplay, FWindow, Rect::FromSize(0, 0, a.width, a.height));
   }
 
   // What quenlow-render draws of this machine's drives at outer height `height`.
@@ -167,17 +159,6 @@ class ProgramTest : public ::testing::Test {
     return Eventually([&] { return Attributes().width == 292; }, limit);
   }
 
-  void SendDeleteWindow() {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = FWindow;
-    e.xclient.message_type = XInternAtom(FDisplay, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(FDisplay, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(FDisplay, FWindow, False, NoEventMask, &e);
-    XFlush(FDisplay);
-  }
 
   // An ext4 image, made before the program starts so that mounting it later is quick.
   std::string MakeImage(const TempDir& dir, const std::string& name) {
@@ -259,7 +240,7 @@ TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
 
 TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
   Start();
-  SendDeleteWindow();
+  SendDeleteWindow(FDisplay, FWindow);
   EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Headers.h"
+#include "tests/support/XClient.h"
 #include "tests/support/Xvfb.h"
 
 namespace {
@@ -37,18 +38,6 @@ Surface Crop(const Surface& s, const Rect& r) {
   return out;
 }
 
-// What the server shows of the window in r. Xvfb's visual is 0x00RRGGBB.
-Surface ReadBack(Display* d, Window w, const Rect& r) {
-  Surface s(r.width(), r.height());
-  XImage* image =
-      XGetImage(d, w, r.left, r.top, unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
-  if (!image) return s;
-  for (int y = 0; y < r.height(); ++y)
-    for (int x = 0; x < r.width(); ++x) s.at(x, y) = Pixel(XGetPixel(image, x, y) & 0xFFFFFF);
-  XDestroyImage(image);
-  return s;
-}
-
 // Empty when equal; else the first pixel that differs.
 std::string FirstDifference(const Surface& got, const Surface& want) {
   if (got.width() != want.width() || got.height() != want.height()) return "sizes differ";
@@ -68,7 +57,7 @@ std::string ShowsEventually(Display* d, Window w, const Surface& want, Point at 
   std::string difference;
   for (int attempt = 0; attempt < 150; ++attempt) {
     difference =
-        FirstDifference(ReadBack(d, w, Rect::FromSize(at.x, at.y, want.width(), want.height())), want);
+        FirstDifference(ReadWindow(d, w, Rect::FromSize(at.x, at.y, want.width(), want.height())), want);
     if (difference.empty()) break;
     std::this_thread::sleep_for(20ms);
   }
@@ -132,17 +121,6 @@ int RunTool(const std::string& display, const std::string& command) {
   return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
 }
 
-void SendDelete(Display* d, Window w) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XSync(d, False);
-}
 
 struct Property {
   Atom type = 0;
@@ -224,7 +202,7 @@ bool HasFocus(Display* d, Window w) {
 // closed another way so that the test ends instead of hanging.
 std::string ClosedAfterAnswer(Display* d, Window main, Window box) {
   if (Within(10s, [&] { return !IsTopLevel(d, box); })) return {};
-  SendDelete(d, box);
+  SendDeleteWindow(d, box);
   if (!Within(5s, [&] { return !IsTopLevel(d, box); })) {
     XKillClient(d, main);
     XSync(d, False);
@@ -423,7 +401,7 @@ TEST_F(X11BackendTest, TellsTheWindowManagerWhatItIs) {
 TEST_F(X11BackendTest, DeleteRequestArrivesAsClose) {
   std::unique_ptr<X11Backend> b;
   ASSERT_TRUE(Open(b)) << b->Error();
-  SendDelete(Peer, Main(*b));
+  SendDeleteWindow(Peer, Main(*b));
   EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Close)), std::vector<std::string>{"close"});
 }
 
@@ -532,7 +510,7 @@ TEST_F(X11BackendTest, ErrorBoxClosesOnEveryAnswer) {
           break;
         }
         case Answer::CloseButton:
-          SendDelete(Peer, box);
+          SendDeleteWindow(Peer, box);
           break;
       }
       closed = ClosedAfterAnswer(Peer, main, box);
@@ -573,7 +551,7 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
     const Rect strip{0, 0, Width, 20};  // well above the box
     redrawn = ShowsEventually(Peer, main, Crop(Pattern(Width, Height, 0), strip));
     RunTool(DisplayName(), "xdotool mousemove --window " + std::to_string(main) + " 5 5 click 1");
-    SendDelete(Peer, main);
+    SendDeleteWindow(Peer, main);
     Within(5s, [&] { return HasFocus(Peer, box); });
     RunTool(DisplayName(), "xdotool key Escape");
     closed = ClosedAfterAnswer(Peer, main, box);
