@@ -1,6 +1,7 @@
 #include "app/FormSurveyTarget.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "ui/TDriveComboBox.h"
 #include "ui/TForm.h"
@@ -8,18 +9,10 @@
 #include "ui/TLabel.h"
 #include "ui/TProgressBar.h"
 
-FormSurveyTarget::FormSurveyTarget(TForm& form) {
-  FByName.reserve(std::size_t(form.ComponentCount()));
-  for (int i = 0; i < form.ComponentCount(); ++i) {
-    TComponent* c = form.Components(i);
-    FByName.emplace(c->Name(), c);
-  }
-}
-
 template <class T>
 T& FormSurveyTarget::Find(std::string_view name) {
-  const auto it = FByName.find(name);
-  T* control = it == FByName.end() ? nullptr : dynamic_cast<T*>(it->second);
+  // A plain search: the pass allocates nothing but the texts it writes.
+  T* control = dynamic_cast<T*>(FForm.FindComponent(name));
   if (!control) throw std::logic_error("The window has no control " + std::string(name) + " of the kind the survey writes");
   return *control;
 }

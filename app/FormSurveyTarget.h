@@ -1,17 +1,14 @@
 #pragma once
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "survey/SurveyTarget.h"
 
-class TComponent;
 class TForm;
 
 // Writes the survey's results to the form's controls, found by name.
 class FormSurveyTarget : public SurveyTarget {
  public:
-  explicit FormSurveyTarget(TForm& form);
+  explicit FormSurveyTarget(TForm& form) : FForm(form) {}
 
   void SetVisible(std::string_view control, bool visible) override;
   void SetCaption(std::string_view control, std::string_view text) override;
@@ -25,5 +22,5 @@ class FormSurveyTarget : public SurveyTarget {
   template <class T>
   T& Find(std::string_view name);
 
-  std::unordered_map<std::string_view, TComponent*> FByName;
+  TForm& FForm;
 };

@@ -199,8 +199,11 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
       VelmarGroupBx1->OnClick = [this](TObject* s) { FormClick(s); };
 
       const auto makeHeaderLabel = [&](const char* name, int l, int w, const char* caption, TAlignment a) {
-        TLabel* label = makeLabel(VelmarGroupBx1, name, l, 22, w, 13, caption);
+        // Alignment before Caption, as a stored definition lists them, so the label sized to its
+        // text keeps the edge its alignment names whatever the face measures.
+        TLabel* label = r.Make<TLabel>(VelmarGroupBx1, name, l, 22, w, 13);
         label->SetAlignment(a);
+        label->SetCaption(caption);
         label->SetColor(clBtnFace);
         return label;
       };

@@ -63,7 +63,8 @@ std::string FontFace::Family() const { return FFace->family_name ? FFace->family
 std::string FontFace::StyleName() const { return FFace->style_name ? FFace->style_name : ""; }
 
 int FontFace::TextWidth(std::string_view text) {
-  long long width = 0;
+  // A synthesised bold string overhangs its advances by the one-pixel copy of its last glyph.
+  long long width = FSyntheticBold && !text.empty() ? 1 : 0;
   for (const char c : text) width += glyph(static_cast<unsigned char>(c)).advance;
   return int(std::min<long long>(width, INT_MAX));
 }

@@ -55,6 +55,8 @@ bool TApplication::HandleMessage(int maxWaitMs) {
   if (std::optional<WindowEvent> e = FBackend.WaitEvent(wait)) {
     if (FMainForm) Guard([&] { FMainForm->HandleEvent(*e); });
   }
+  // A tick that falls due as the window closes is not taken: the program is ending.
+  if (FTerminated) return false;
   ProcessTimers(Now());
   if (FMainForm && !FTerminated) FMainForm->PaintDirty();
   return !FTerminated;

@@ -130,6 +130,34 @@ TEST_F(MainWindow, AllPanelsStackUnderTheHeaderAboveTheFiller) {
   EXPECT_EQ(Form1->Panel4->Top(), 1048);
 }
 
+// The count grows to the right from 8; the two totals keep their right edges at 94 and 185 and
+// grow to the left, over the frames beside them when long.
+TEST_F(MainWindow, TheHeaderFiguresGrowFromTheEdgesTheirAlignmentNames) {
+  struct Case {
+    std::int64_t totalBytes, freeBytes;
+    const char *total, *free;
+  };
+  const Case cases[] = {
+      {3 * MB, 1 * MB, "3", "1"},
+      {123456 * MB, 65432 * MB, "123456", "65432"},
+      {1056076 * MB, 1001414 * MB, "1056076", "1001414"},
+  };
+  for (const Case& c : cases) {
+    Make({});
+    EXPECT_EQ(Form1->Label158->Left() + Form1->Label158->Width(), 94) << "as defined";
+    EXPECT_EQ(Form1->Label159->Left() + Form1->Label159->Width(), 185) << "as defined";
+    drives.table.Set({3, c.freeBytes, c.totalBytes});
+    Form1->Click();
+    ASSERT_EQ(Form1->Label158->Caption(), c.total);
+    ASSERT_EQ(Form1->Label159->Caption(), c.free);
+    EXPECT_EQ(Form1->Label157->Left(), 8) << c.total;
+    EXPECT_EQ(Form1->Label158->Left() + Form1->Label158->Width(), 94) << c.total;
+    EXPECT_EQ(Form1->Label159->Left() + Form1->Label159->Width(), 185) << c.free;
+    TearDown();
+    drives = CountingDrives{};
+  }
+}
+
 TEST_F(MainWindow, ResizeRuleFollowsTheOuterHeightAndPinsTheWidth) {
   Make({3});
   struct Case {
@@ -206,6 +234,15 @@ TEST_F(MainWindow, ClosingEndsTheLoop) {
   Make({3});
   backend.Push(Event(WindowEvent::Kind::Close));
   EXPECT_FALSE(app->HandleMessage(0));
+}
+
+// A tick due as the window closes runs no pass.
+TEST_F(MainWindow, ClosingWithATickDueRunsNoMorePass) {
+  Make({3});
+  now += std::chrono::milliseconds(5000);
+  backend.Push(Event(WindowEvent::Kind::Close));
+  EXPECT_FALSE(app->HandleMessage(0));
+  EXPECT_EQ(drives.passes, 1);
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ TEST(Text, Metrics) {
       {"MS Sans Serif", -11, 0, "A", 7, 13},
       {"MS Sans Serif", -11, 0, "System Statistics:", 82, 13},
       {"MS Sans Serif", -11, 0, "0123456789", 60, 13},
-      {"MS Sans Serif", -11, fsBold, "0123456789", 70, 13},
+      {"MS Sans Serif", -11, fsBold, "0123456789", 71, 13},  // one wider per character, and the overhang
+      {"MS Sans Serif", -11, fsBold, "Drive: ", 39, 13},  // the widths the window's bold labels were laid out for
+      {"MS Sans Serif", -11, fsBold, "Used:", 34, 13},
+      {"MS Sans Serif", -11, fsBold, "", 0, 13},
       {"MS Sans Serif", -11, 0, "", 0, 13},
       {"MS Sans Serif", -11, 0, "&", 6, 13},
       // The nearest strike, the smaller on a tie.

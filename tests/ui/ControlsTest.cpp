@@ -95,7 +95,7 @@ TEST(TLabel, AutoSizeKeepsTheEdgeItsAlignmentNames) {
       {taLeftJustify, true, false, Rect::FromSize(64, 22, 42, 13)},
       {taRightJustify, true, false, Rect::FromSize(52, 22, 42, 13)},
       {taCenter, true, false, Rect::FromSize(58, 22, 42, 13)},
-      {taRightJustify, true, true, Rect::FromSize(45, 22, 49, 13)},
+      {taRightJustify, true, true, Rect::FromSize(44, 22, 50, 13)},  // and the bold overhang
       {taRightJustify, false, false, Rect::FromSize(64, 22, 30, 13)},
   };
   for (const Case& c : cases) {
