@@ -27,7 +27,10 @@ bool IsRemovable(const MountEntry& m, const std::string& sysfs) {
   unsigned devMajor = m.devMajor;
   unsigned devMinor = m.devMinor;
   if (devMajor == 0) {
-    // An anonymous device number (btrfs, for one): the source node names the device.
+    // An anonymous device number (btrfs, for one): the source node names the device. Only a /dev
+    // node is looked at: another source may be a path on a dead server (a FUSE filesystem's
+    // directory) or a name relative to the working directory, and this runs on the UI thread.
+    if (!m.source.starts_with("/dev/")) return false;
     struct stat st {};
     if (::stat(m.source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return false;
     devMajor = major(st.st_rdev);
@@ -65,11 +68,16 @@ LinuxDrives::LinuxDrives(LinuxDrivesOptions options)
 }
 
 void LinuxDrives::Refresh() {
-  if (FMountTable->Changed()) Reload();
+  if (FMountTable->Changed() || FReadFailed) Reload();
 }
 
 void LinuxDrives::Reload() {
-  FTable = ParseMountInfo(FMountTable->Read());
+  // A mount table always holds /: an empty one could not be read. The letters stay as they are,
+  // and the next refresh reads again, since the change note that asked for this one is spent.
+  std::vector<MountEntry> table = ParseMountInfo(FMountTable->Read());
+  FReadFailed = table.empty();
+  if (FReadFailed) return;
+  FTable = std::move(table);
   const DriveLetters::Changes changes = FLetters.Assign(FTable);
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
     const MountEntry* m = FLetters.At(d);
@@ -88,14 +96,20 @@ void LinuxDrives::Reload() {
 SpaceFigures LinuxDrives::Ask(DriveNumber drive) {
   const MountEntry* m = FLetters.At(drive);
   if (!m) return {};
-  if (WatchedStatvfs* watch = FDrives[drive].watch.get()) return watch->Ask(m->mountPoint);
-  return AskStatvfs(FStatvfs, m->mountPoint);
+  WatchedStatvfs* watch = FDrives[drive].watch.get();
+  if (!watch) return AskStatvfs(FStatvfs, m->mountPoint);
+  const SpaceFigures figures = watch->Ask(m->mountPoint, !FOverran);
+  FOverran = FOverran || watch->Overran();
+  return figures;
 }
 
 std::int64_t LinuxDrives::DriveFreeBytes(DriveNumber drive) {
   if (drive < kFirstDrive || drive > kLastDrive) return -1;
   // A pass asks C to Z in turn: a drive not above the last one asked starts the next pass.
-  if (drive <= FLastFreeQuery) Refresh();
+  if (drive <= FLastFreeQuery) {
+    Refresh();
+    FOverran = false;
+  }
   FLastFreeQuery = drive;
   if (!FLetters.At(drive)) {
     FFiguresDrive = 0;

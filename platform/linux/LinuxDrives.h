@@ -24,7 +24,9 @@ struct LinuxDrivesOptions {
 //
 // Local filesystems that answer statfs from memory (StatfsMayBlock) are asked on the calling
 // thread: handing a call to another thread costs about a hundred times the call itself. All others
-// are asked through a WatchedStatvfs, so a dead server costs a pass the timeout at most, once.
+// are asked through a WatchedStatvfs. The timeout is one wait for the whole pass: once a query has
+// overrun it, the rest of the pass waits for no other (they still start), so however many servers
+// are dead, a pass spends the timeout on them at most once.
 // Not thread-safe: the user-interface thread alone uses it.
 class LinuxDrives final : public DriveList {
  public:
@@ -52,10 +54,12 @@ class LinuxDrives final : public DriveList {
   std::string FSysfs;
 
   std::vector<MountEntry> FTable;
+  bool FReadFailed = false;
   DriveLetters FLetters;
   std::array<Drive, kLastDrive + 1> FDrives;
 
   DriveNumber FLastFreeQuery = kLastDrive + 1;
+  bool FOverran = false;  // a watched query of this pass has used up its wait
   DriveNumber FFiguresDrive = 0;  // the drive whose free query FFigures answered, if none since
   SpaceFigures FFigures;
 };

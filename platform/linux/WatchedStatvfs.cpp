@@ -31,7 +31,8 @@ struct WatchedStatvfs::Query {
   SpaceFigures figures;
 };
 
-SpaceFigures WatchedStatvfs::Ask(const std::string& path) {
+SpaceFigures WatchedStatvfs::Ask(const std::string& path, bool wait) {
+  FOverran = false;
   if (FOutstanding) {
     std::lock_guard<std::mutex> hold(FOutstanding->lock);
     if (!FOutstanding->done) return {};
@@ -53,7 +54,9 @@ SpaceFigures WatchedStatvfs::Ask(const std::string& path) {
   }
 
   std::unique_lock<std::mutex> hold(query->lock);
-  if (query->returned.wait_for(hold, FTimeout, [&] { return query->done; })) return query->figures;
+  const auto timeout = wait ? FTimeout : std::chrono::milliseconds(0);
+  if (query->returned.wait_for(hold, timeout, [&] { return query->done; })) return query->figures;
   FOutstanding = std::move(query);
+  FOverran = true;
   return {};
 }

@@ -26,13 +26,17 @@ SpaceFigures AskStatvfs(const StatvfsFunction& statvfs, const std::string& path)
 //
 // The thread is detached and owns all it touches (its copy of the path and of the function, and
 // the shared query record), so destroying this object never waits and never leaves the thread a
-// dangling reference. A query blocked for good ends with the process.
+// dangling reference. The process's exit, though, cannot end a FUSE request that the server has
+// already taken: the kernel waits for it uninterruptibly, and the exiting process with it.
 class WatchedStatvfs {
  public:
   WatchedStatvfs(StatvfsFunction statvfs, std::chrono::milliseconds timeout)
       : FStatvfs(std::move(statvfs)), FTimeout(timeout) {}
 
-  SpaceFigures Ask(const std::string& path);
+  // With `wait` false the query still starts, but the answer is taken only if it is already there.
+  SpaceFigures Ask(const std::string& path, bool wait = true);
+  // Whether the last Ask left the query it started running unanswered.
+  bool Overran() const { return FOverran; }
 
  private:
   struct Query;
@@ -40,4 +44,5 @@ class WatchedStatvfs {
   StatvfsFunction FStatvfs;
   std::chrono::milliseconds FTimeout;
   std::shared_ptr<Query> FOutstanding;  // a query that overran its wait and has not returned yet
+  bool FOverran = false;
 };

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "MountHelpers.h"
 #include "platform/linux/LinuxDrives.h"
@@ -181,6 +184,25 @@ TEST(LinuxDrives, AFilesystemKeepsItsLetterWhileMounted) {
   EXPECT_EQ(drives->Drives()[1].Type, TDriveType::dtNetwork);
 }
 
+TEST(LinuxDrives, AMountTableThatCannotBeReadMovesNoLetter) {
+  const std::string a = Mount(30, "8:17", "/mnt/a", "ext4", "/dev/sdb1");
+  const std::string b = Mount(31, "8:33", "/mnt/b", "ext4", "/dev/sdc1");
+  Fixture f;
+  const auto drives = f.Open(kRoot + a + b);
+  f.Remount(kRoot + b);
+  const Lines lettered = {"C fixed c: /", "E fixed e: /mnt/b"};
+  EXPECT_EQ(Listing(*drives), lettered);
+
+  f.Remount("");  // the read after this change fails
+  EXPECT_EQ(Listing(*drives), lettered);
+  f.table->text = kRoot + b + a;  // no new change note: the table is read again all the same
+  const Lines again = {"C fixed c: /", "D fixed d: /mnt/a", "E fixed e: /mnt/b"};
+  EXPECT_EQ(Listing(*drives), again);
+  const int reads = f.table->reads;
+  EXPECT_EQ(Listing(*drives), again);
+  EXPECT_EQ(f.table->reads, reads) << "read once it has been read";
+}
+
 TEST(LinuxDrives, NothingPastZ) {
   std::string table = kRoot;
   for (int i = 0; i < 24; ++i) table += Mount(100 + i, "8:" + std::to_string(16 * (i + 1)), "/m/" + std::to_string(i), "ext4", "/dev/sd" + std::to_string(i));
@@ -242,6 +264,23 @@ TEST(LinuxDrives, TellsTheKindOfEachDrive) {
                                   "I cdrom i: /mnt/iso",
                                   "J network j: /mnt/ssh",
                               }));
+}
+
+TEST(LinuxDrives, LooksUpNoSourceOutsideDev) {
+  // A FUSE filesystem may name its source by a directory, which can lie on a dead server: the kind
+  // is not looked up through it, though here it is a node of a removable disk.
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.path() + "/devices/usb/sdc");
+  std::ofstream(dir.path() + "/devices/usb/sdc/removable") << "1\n";
+  fs::create_directories(dir.path() + "/dev/block");
+  fs::create_symlink("../../devices/usb/sdc", dir.path() + "/dev/block/8:32");
+  const std::string node = dir.path() + "/node";
+  if (::mknod(node.c_str(), S_IFBLK | 0600, makedev(8, 32)) != 0) GTEST_SKIP() << "cannot make a device node";
+
+  Fixture f;
+  const auto drives = f.Open(kRoot + Mount(22, "0:50", "/mnt/plain", "fuse.gocryptfs", node), dir.path());
+  EXPECT_EQ(Listing(*drives), (Lines{"C fixed c: /", "D fixed d: /mnt/plain"}));
 }
 
 TEST(LinuxDrives, FiguresComeFromAvailableAndAllBlocks) {
@@ -390,6 +429,46 @@ TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
   EXPECT_TRUE(Has(lines, "Free4.Caption=2 MB"));
   EXPECT_TRUE(Has(lines, "Size4.Caption=3 MB"));
   EXPECT_EQ(gate->calls, 2);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+}
+
+TEST(LinuxDrives, DeadServersShareOnePassWait) {
+  // D and E hang until the gate opens; F is alive and answers in 50 ms, well within the timeout.
+  const auto gate = std::make_shared<Gate>();
+  const int threads = ThreadCount();
+  auto state = std::make_shared<FakeMountTable::State>();
+  state->text = kRoot + Mount(30, "0:40", "/mnt/dead1", "nfs4", "nas:/a") + Mount(31, "0:41", "/mnt/dead2", "nfs4", "nas:/b") +
+                Mount(32, "0:42", "/mnt/slow", "nfs4", "far:/c");
+  LinuxDrivesOptions options;
+  options.mountTable = std::make_unique<FakeMountTable>(state);
+  options.statvfs = [gate](const char* path, struct statvfs* out) {
+    const std::string_view p = path;
+    if (p == "/mnt/slow") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Gate::BlockingOn(gate, p.starts_with("/mnt/dead") ? std::string(p) : "")(path, out);
+  };
+  LinuxDrives drives(std::move(options));
+  const auto pass = [&] {
+    SurveyRecorder recorder;
+    RunSurveyPass(drives, recorder);
+    return recorder.Lines();
+  };
+
+  // D uses up the pass's wait; E and F start but are not waited for, so F misses this pass.
+  Lines lines = pass();
+  EXPECT_TRUE(Has(lines, "Drive3.Visible=true"));
+  for (const char* panel : {"Drive4.Visible=true", "Drive5.Visible=true", "Drive6.Visible=true"})
+    EXPECT_FALSE(Has(lines, panel)) << panel;
+  EXPECT_TRUE(WaitFor([&] { return gate->calls == 2; }));
+
+  // Once F's query has returned, the next pass waits for F afresh; the dead ones are not asked.
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads + 2; }));
+  lines = pass();
+  EXPECT_TRUE(Has(lines, "Free6.Caption=2 MB"));
+  EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
+  EXPECT_FALSE(Has(lines, "Drive5.Visible=true"));
+  EXPECT_EQ(gate->calls, 2);
+
+  gate->Open();
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
 }
 
