@@ -20,6 +20,7 @@ class AllDrives final : public DriveSource {
     return items;
   }
   char CurrentDrive() override { return 'C'; }
+  unsigned Generation() override { return 0; }
 };
 
 TableDriveSpace EveryLetterAnswers() {

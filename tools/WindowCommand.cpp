@@ -31,6 +31,7 @@ class FileDriveSource final : public DriveSource {
   }
   std::vector<TDriveItem> Drives() override { return FItems; }
   char CurrentDrive() override { return FItems.empty() ? 0 : FItems.front().Letter; }
+  unsigned Generation() override { return 0; }
 
  private:
   std::vector<TDriveItem> FItems;

@@ -15,6 +15,8 @@ class DriveSource {
  public:
   virtual ~DriveSource() = default;
   virtual std::vector<TDriveItem> Drives() = 0;
+  // Changes whenever Drives() may give another list; the drive view asks for the list only then.
+  virtual unsigned Generation() = 0;
   // The drive that holds the working directory (upper case), or 0 when none does.
   virtual char CurrentDrive() = 0;
 };

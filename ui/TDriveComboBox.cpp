@@ -22,6 +22,7 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TWinControl(owner), FSource(
   SetBounds(0, 0, 145, 19);
   SetColor(clWindow);
   if (!FSource) return;
+  FGeneration = FSource->Generation();
   FItems = FSource->Drives();
   std::sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a.Letter < b.Letter; });
   if (const char current = FSource->CurrentDrive()) SetDrive(current);
@@ -41,24 +42,27 @@ void TDriveComboBox::SetDrive(char letter) {
 
 // Our one departure from the classic list, which is made once: on Linux mounts come and go, so
 // a letter that is mounted later, or that another filesystem has taken since, would show no
-// entry or the old filesystem's name. Each selection therefore looks the letter up afresh and
-// adds or renames its entry; a letter the source no longer has keeps its old entry.
+// entry or the old filesystem's name. So whenever the source's list may have changed, or a letter
+// has no entry yet, the entries are brought in line with it: new letters added, changed ones
+// renamed; a letter the source no longer has keeps its old entry.
 void TDriveComboBox::Refresh(char upper) {
   if (!FSource) return;
-  const std::vector<TDriveItem> drives = FSource->Drives();
-  const auto fresh = std::find_if(drives.begin(), drives.end(), [&](const auto& d) { return Upper(d.Letter) == upper; });
-  if (fresh == drives.end()) return;
-  const auto at = std::lower_bound(FItems.begin(), FItems.end(), upper,
-                                   [](const TDriveItem& item, char l) { return item.Letter < l; });
-  const int index = int(at - FItems.begin());
-  if (at == FItems.end() || at->Letter != upper) {
-    FItems.insert(at, *fresh);
-    FItems[std::size_t(index)].Letter = upper;
-    if (FItemIndex >= index) ++FItemIndex;
-  } else if (at->Name != fresh->Name || at->Type != fresh->Type) {
-    *at = *fresh;
-    at->Letter = upper;
-    if (index == FItemIndex) Invalidate();
+  const unsigned generation = FSource->Generation();
+  const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const auto& item) { return item.Letter == upper; });
+  if (generation == FGeneration && known) return;
+  FGeneration = generation;
+  for (TDriveItem fresh : FSource->Drives()) {
+    fresh.Letter = Upper(fresh.Letter);
+    const auto at = std::lower_bound(FItems.begin(), FItems.end(), fresh.Letter,
+                                     [](const TDriveItem& item, char l) { return item.Letter < l; });
+    const int index = int(at - FItems.begin());
+    if (at == FItems.end() || at->Letter != fresh.Letter) {
+      FItems.insert(at, std::move(fresh));
+      if (FItemIndex >= index) ++FItemIndex;
+    } else if (at->Name != fresh.Name || at->Type != fresh.Type) {
+      *at = std::move(fresh);
+      if (index == FItemIndex) Invalidate();
+    }
   }
 }
 

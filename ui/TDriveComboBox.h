@@ -38,10 +38,12 @@ class TDriveComboBox : public TWinControl {
   bool EraseBackground(TCanvas&) override { return false; }
 
  private:
-  // Brings the entry for the letter in line with the source.
+  // Brings the entries in line with the source when its list may have changed or the letter has
+  // no entry.
   void Refresh(char letter);
 
   DriveSource* FSource;
+  unsigned FGeneration = 0;  // of the source, when the entries were last brought in line
   std::vector<TDriveItem> FItems;
   int FItemIndex = -1;
   bool FCtl3D = true;

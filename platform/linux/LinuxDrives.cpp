@@ -79,6 +79,7 @@ void LinuxDrives::Reload() {
   if (FReadFailed) return;
   FTable = std::move(table);
   const DriveLetters::Changes changes = FLetters.Assign(FTable);
+  ++FGeneration;  // a mount point may have changed even where the letters did not
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
     const MountEntry* m = FLetters.At(d);
     if (changes.test(std::size_t(d))) {

@@ -36,6 +36,7 @@ class LinuxDrives final : public DriveList {
   std::int64_t DriveTotalBytes(DriveNumber drive) override;
 
   std::vector<TDriveItem> Drives() override;
+  unsigned Generation() override { return FGeneration; }
   char CurrentDrive() override;
 
  private:
@@ -56,6 +57,7 @@ class LinuxDrives final : public DriveList {
   std::vector<MountEntry> FTable;
   bool FReadFailed = false;
   DriveLetters FLetters;
+  unsigned FGeneration = 0;  // counts the mount-table reads
   std::array<Drive, kLastDrive + 1> FDrives;
 
   DriveNumber FLastFreeQuery = kLastDrive + 1;

@@ -44,6 +44,7 @@ class NoDrives final : public DriveSource {
  public:
   std::vector<TDriveItem> Drives() override { return {}; }
   char CurrentDrive() override { return 0; }
+  unsigned Generation() override { return 0; }
 };
 
 class MainWindow : public ::testing::Test {

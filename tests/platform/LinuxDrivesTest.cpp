@@ -182,6 +182,14 @@ TEST(LinuxDrives, AFilesystemKeepsItsLetterWhileMounted) {
   // The share over /mnt/n took D: a network drive now, where an xfs one was.
   f.Remount(kRoot + bBound + a + n + overN);
   EXPECT_EQ(drives->Drives()[1].Type, TDriveType::dtNetwork);
+
+  // The drive view asks for the list again only when the generation moved.
+  const unsigned generation = drives->Generation();
+  drives->Drives();
+  EXPECT_EQ(drives->Generation(), generation) << "nothing was mounted";
+  f.Remount(kRoot + a);
+  drives->Drives();
+  EXPECT_NE(drives->Generation(), generation);
 }
 
 TEST(LinuxDrives, AMountTableThatCannotBeReadMovesNoLetter) {

@@ -56,20 +56,39 @@ TEST(TDriveComboBox, ASelectionLooksTheLetterUpAfresh) {
   TDriveComboBox box(nullptr);
 
   source.drives.push_back({'F', TDriveType::dtRemovable, "f: /media/usb"});
+  ++source.generation;
   box.SetDrive('f');
   EXPECT_EQ(box.Drive(), 'F');
   EXPECT_EQ(box.Items()[std::size_t(box.ItemIndex())].Name, "f: /media/usb");
 
   source.drives[1] = {'D', TDriveType::dtNetwork, "d: /net/share"};
+  ++source.generation;
   box.SetDrive('C');
   box.SetDrive('d');
   EXPECT_EQ(box.Items()[std::size_t(box.ItemIndex())].Name, "d: /net/share");
   EXPECT_EQ(box.Items()[std::size_t(box.ItemIndex())].Type, TDriveType::dtNetwork);
 
   source.drives.erase(source.drives.begin() + 2);  // E is gone: its entry stays
+  ++source.generation;
   box.SetDrive('E');
   EXPECT_EQ(box.Drive(), 'E');
   EXPECT_EQ(box.Items().size(), 4u);
+}
+
+// A survey selects a drive in every panel each pass: the list is asked for only when it changed.
+TEST(TDriveComboBox, AsksForTheListOnlyWhenItMayHaveChanged) {
+  TableDriveSource source = ThreeDrives();
+  SourceGuard guard(&source);
+  TDriveComboBox box(nullptr);
+  const int made = source.lists;
+  for (int pass = 0; pass < 3; ++pass)
+    for (char letter : {'C', 'D', 'E'}) box.SetDrive(letter);
+  EXPECT_EQ(source.lists, made);
+  box.SetDrive('F');  // a letter it has no entry for is looked up
+  EXPECT_EQ(source.lists, made + 1);
+  ++source.generation;
+  box.SetDrive('C');
+  EXPECT_EQ(source.lists, made + 2);
 }
 
 // In the drive panel only a 108 x 15 view of the field shows: nothing of the frame or the button

@@ -37,13 +37,19 @@ struct UiHost {
   TForm form{nullptr, &backend};
 };
 
-// A drive list that tests change under the combo box's feet.
+// A drive list that tests change under the combo box's feet; a change bumps `generation`.
 class TableDriveSource final : public DriveSource {
  public:
   std::vector<TDriveItem> drives;
   char current = 'C';
-  std::vector<TDriveItem> Drives() override { return drives; }
+  unsigned generation = 0;
+  int lists = 0;  // how often the list was asked for
+  std::vector<TDriveItem> Drives() override {
+    ++lists;
+    return drives;
+  }
   char CurrentDrive() override { return current; }
+  unsigned Generation() override { return generation; }
 };
 
 // Every pixel of `part` against the colour `want` gives it; reports the first few that differ.
