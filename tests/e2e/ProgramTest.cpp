@@ -151,9 +151,10 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
                       std::to_string(x) + " " + std::to_string(y) + " click 1"));
   }
+  // On this test's own connection, synced: what the test asks next is ordered after it.
   void ResizeTo(int width, int height) {
-    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowsize " + std::to_string(FWindow) + " " +
-                      std::to_string(width) + " " + std::to_string(height)));
+    XResizeWindow(FDisplay, FWindow, unsigned(width), unsigned(height));
+    XSync(FDisplay, False);
   }
   bool Width292Within(std::chrono::milliseconds limit) {
     return Eventually([&] { return Attributes().width == 292; }, limit);
