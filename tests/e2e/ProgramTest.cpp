@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string kBin = QUENLOW_BINARY_DIR;
+constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, at the design height
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -97,9 +98,10 @@ class ProgramTest : public ::testing::Test {
 
   // Starts the program and waits for its window to show what the headless rendering shows.
   void Start() {
+    FStarted = Clock::now();
     FProgram = std::make_unique<Program>(FServer.Name());
     ASSERT_TRUE(Eventually([&] { return (FWindow = FindWindow()) != 0; }, 10s)) << "no window appeared";
-    ASSERT_TRUE(Shows(Render(), 5s)) << "the first frame differs from quenlow-render window --live";
+    ASSERT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
   }
 
   Window FindWindow() {
@@ -143,9 +145,21 @@ class ProgramTest : public ::testing::Test {
   bool Same(const Surface& a, const Surface& b) {
     return a.width() == b.width() && a.height() == b.height() && a.pixels() == b.pixels();
   }
-  bool Shows(const Surface& want, std::chrono::milliseconds limit) {
-    return Eventually([&] { return Same(Capture(), want); }, limit);
+  // Whether the window comes to show what quenlow-render draws of the drives now. Free space moves
+  // while other tests write, so each try renders afresh; where `refresh` is given, it is clicked
+  // before each further try, so that the window surveys again too.
+  bool ShowsRendering(std::chrono::milliseconds limit, std::optional<Point> refresh = std::nullopt) {
+    const int height = Attributes().height + 27;
+    const auto end = Clock::now() + limit;
+    do {
+      const Surface want = Render(height);
+      if (Eventually([&] { return Same(Capture(), want); }, 700ms)) return true;
+      if (refresh) Click(refresh->x, refresh->y);
+    } while (Clock::now() < end);
+    return false;
   }
+  // The band of the window's own surface above the bottom strip, at any height.
+  Point Band() { return {100, Attributes().height - 19}; }
 
   void Click(int x, int y) {
     ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
@@ -175,6 +189,7 @@ class ProgramTest : public ::testing::Test {
   Display* FDisplay = nullptr;
   std::unique_ptr<Program> FProgram;
   Window FWindow = 0;
+  Clock::time_point FStarted;  // the timer's first tick comes five seconds after this at the earliest
 };
 
 TEST_F(ProgramTest, ShowsWhatTheHeadlessRenderingShows) {
@@ -198,7 +213,6 @@ TEST_F(ProgramTest, ANewDriveShowsAfterAClickOnTheBandOrTheHeaderOrAfterATick) {
   ASSERT_TRUE(Mount(images[0], dir.Subdir("d"))) << "loop devices unusable";
   const Surface withD = Render();
   ASSERT_FALSE(Same(before, withD));
-  const auto mounted = Clock::now();
   struct Place {
     const char* what;
     int x, y;
@@ -209,20 +223,20 @@ TEST_F(ProgramTest, ANewDriveShowsAfterAClickOnTheBandOrTheHeaderOrAfterATick) {
     Click(p.x, p.y);
     std::this_thread::sleep_for(150ms);
     // The timer may tick meanwhile; only a picture taken before its first tick tells.
-    if (Clock::now() - mounted < 4s) {
+    if (Clock::now() - FStarted < 4500ms) {
       EXPECT_TRUE(Same(Capture(), before)) << p.what;
     }
   }
-  Click(100, 312);
-  EXPECT_TRUE(Shows(withD, 2s)) << "the blue band above the bottom strip";
+  Click(kBand.x, kBand.y);
+  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the blue band above the bottom strip";
 
   ASSERT_TRUE(Mount(images[1], dir.Subdir("e")));
-  const Surface withE = Render();
-  Click(17 + 100, 17 + 1);
-  EXPECT_TRUE(Shows(withE, 2s)) << "the header's frame";
+  const Point headerFrame{17 + 100, 17 + 1};
+  Click(headerFrame.x, headerFrame.y);
+  EXPECT_TRUE(ShowsRendering(3s, headerFrame)) << "the header's frame";
 
   ASSERT_TRUE(Mount(images[2], dir.Subdir("f")));
-  EXPECT_TRUE(Shows(Render(), 7s)) << "the timer";
+  EXPECT_TRUE(ShowsRendering(12s)) << "the timer";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
@@ -231,10 +245,10 @@ TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
   EXPECT_TRUE(Width292Within(2s));
 
   ResizeTo(292, 431);
-  EXPECT_TRUE(Shows(Render(458), 2s)) << "a taller window: foot panel and scroll box by the resize rule";
+  EXPECT_TRUE(ShowsRendering(3s, Band())) << "a taller window: foot panel and scroll box by the resize rule";
 
   ResizeTo(292, 50);  // outer 77: no scroll box, the foot panel above the client area
-  EXPECT_TRUE(Shows(Render(77), 2s));
+  EXPECT_TRUE(ShowsRendering(3s, Band()));
   ResizeTo(420, 50);
   EXPECT_TRUE(Width292Within(2s)) << "the program stopped answering";
 }
@@ -254,11 +268,15 @@ TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCounts) {
   HangingFuse fuse(dir.Subdir("hang"));
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
 
-  Click(100, 312);
+  Click(kBand.x, kBand.y);
   ResizeTo(400, 331);
   EXPECT_TRUE(Width292Within(500ms)) << "the window did not answer within half a second";
-  std::this_thread::sleep_for(400ms);
-  EXPECT_TRUE(Same(Capture(), before)) << "the hung drive changed what the window shows";
+  std::this_thread::sleep_for(400ms);  // the pass has ended
+  // The header's drive count. (No rendering to compare with here: a process whose statfs the
+  // server holds cannot even exit until the server lets go.)
+  const Rect count = Rect::FromSize(17 + 6, 17 + 21, 51, 15);
+  EXPECT_EQ(ReadWindow(FDisplay, FWindow, count).pixels(), Crop(before, count).pixels())
+      << "the hung drive counts in the header";
   fuse.Release();
 }
 

@@ -18,6 +18,14 @@ inline Surface ReadWindow(Display* d, Window w, const Rect& r) {
   return s;
 }
 
+// The part r of a picture, to hold against what ReadWindow gives.
+inline Surface Crop(const Surface& s, const Rect& r) {
+  Surface out(r.width(), r.height());
+  for (int y = 0; y < r.height(); ++y)
+    for (int x = 0; x < r.width(); ++x) out.at(x, y) = s.at(r.left + x, r.top + y);
+  return out;
+}
+
 // Asks the window to close, as a window manager's close button does.
 inline void SendDeleteWindow(Display* d, Window w) {
   XEvent e{};

@@ -31,13 +31,6 @@ Surface Pattern(int width, int height, int seed) {
   return s;
 }
 
-Surface Crop(const Surface& s, const Rect& r) {
-  Surface out(r.width(), r.height());
-  for (int y = 0; y < r.height(); ++y)
-    for (int x = 0; x < r.width(); ++x) out.at(x, y) = s.at(r.left + x, r.top + y);
-  return out;
-}
-
 // Empty when equal; else the first pixel that differs.
 std::string FirstDifference(const Surface& got, const Surface& want) {
   if (got.width() != want.width() || got.height() != want.height()) return "sizes differ";
