@@ -59,8 +59,9 @@ TDriveType TypeOf(const MountEntry& m, const std::string& sysfs) {
 
 LinuxDrives::LinuxDrives(LinuxDrivesOptions options)
     : FMountTable(options.mountTable ? std::move(options.mountTable) : std::make_unique<ProcMountTable>()),
-      FStatvfs(options.statvfs ? std::move(options.statvfs)
+      FStatvfs(options.statvfs ? options.statvfs
                                : StatvfsFunction([](const char* path, struct statvfs* out) { return ::statvfs(path, out); })),
+      FWatchedStatvfs(options.statvfs ? std::move(options.statvfs) : StatvfsFunction(StatvfsInChild)),
       FTimeout(options.timeout),
       FSysfs(std::move(options.sysfs)) {
   FMountTable->Changed();  // what has changed so far is in the table read now
@@ -90,7 +91,7 @@ void LinuxDrives::Reload() {
     }
     // Checked for every drive: a network mount made over the way to an old one counts too.
     if (m && !FDrives[d].watch && StatfsMayBlock(*m, FTable))
-      FDrives[d].watch = std::make_unique<WatchedStatvfs>(FStatvfs, FTimeout);
+      FDrives[d].watch = std::make_unique<WatchedStatvfs>(FWatchedStatvfs, FTimeout);
   }
 }
 

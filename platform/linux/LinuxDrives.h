@@ -13,7 +13,7 @@
 
 struct LinuxDrivesOptions {
   std::unique_ptr<MountTableSource> mountTable;  // null: /proc/self/mountinfo
-  StatvfsFunction statvfs;                        // empty: the system's statvfs
+  StatvfsFunction statvfs;                        // empty: the system's (in a child for mounts that may hang)
   std::chrono::milliseconds timeout{300};         // how long a pass waits for a statvfs that may block
   std::string sysfs = "/sys";                     // where removable disks are looked up
 };
@@ -51,6 +51,7 @@ class LinuxDrives final : public DriveList {
 
   std::unique_ptr<MountTableSource> FMountTable;
   StatvfsFunction FStatvfs;
+  StatvfsFunction FWatchedStatvfs;  // for filesystems that may hang
   std::chrono::milliseconds FTimeout;
   std::string FSysfs;
 

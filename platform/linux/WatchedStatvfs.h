@@ -19,6 +19,11 @@ struct SpaceFigures {
 // Asks statvfs on the calling thread.
 SpaceFigures AskStatvfs(const StatvfsFunction& statvfs, const std::string& path);
 
+// statvfs asked by a child process, the caller waiting on a pipe. A FUSE server that takes the
+// request and never answers holds only the child, which nothing can interrupt; the caller's wait
+// can be, so this process can still exit, leaving the child to end when the server lets go.
+int StatvfsInChild(const char* path, struct statvfs* out);
+
 // Asks statvfs about one mount on a thread of its own and waits a bounded time for it. A query
 // that has not answered by then fails for this ask and goes on in the background; until it has
 // returned, every ask fails at once without asking again, so at most one query per mount is
@@ -26,8 +31,8 @@ SpaceFigures AskStatvfs(const StatvfsFunction& statvfs, const std::string& path)
 //
 // The thread is detached and owns all it touches (its copy of the path and of the function, and
 // the shared query record), so destroying this object never waits and never leaves the thread a
-// dangling reference. The process's exit, though, cannot end a FUSE request that the server has
-// already taken: the kernel waits for it uninterruptibly, and the exiting process with it.
+// dangling reference. A FUSE request that the server has taken cannot be interrupted, not even by
+// the process's exit: with StatvfsInChild as the function, only a child process waits in it.
 class WatchedStatvfs {
  public:
   WatchedStatvfs(StatvfsFunction statvfs, std::chrono::milliseconds timeout)

@@ -259,24 +259,21 @@ TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
   EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0));
 }
 
-TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCounts) {
+TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsItFromClosing) {
   NeedMounts();
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   Start();
-  const Surface before = Capture();
   HangingFuse fuse(dir.Subdir("hang"));
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
 
   Click(kBand.x, kBand.y);
   ResizeTo(400, 331);
   EXPECT_TRUE(Width292Within(500ms)) << "the window did not answer within half a second";
-  std::this_thread::sleep_for(400ms);  // the pass has ended
-  // The header's drive count. (No rendering to compare with here: a process whose statfs the
-  // server holds cannot even exit until the server lets go.)
-  const Rect count = Rect::FromSize(17 + 6, 17 + 21, 51, 15);
-  EXPECT_EQ(ReadWindow(FDisplay, FWindow, count).pixels(), Crop(before, count).pixels())
-      << "the hung drive counts in the header";
+  // quenlow-render, too, leaves out the drive that does not answer.
+  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the hung drive changed what the window shows";
+  SendDeleteWindow(FDisplay, FWindow);
+  EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0)) << "closed while the server still hangs";
   fuse.Release();
 }
 

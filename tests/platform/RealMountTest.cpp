@@ -1,5 +1,8 @@
 // Real filesystems: a loop-mounted ext4 image, tmpfs, and a FUSE filesystem whose statfs hangs.
 // Each test runs in a mount namespace of its own, so these run beside other tests safely.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -157,6 +160,30 @@ TEST(RealMount, AQueryLeftHangingEndsWhenTheServerDies) {
     EXPECT_EQ(ThreadCount(), threads + 1);
   }  // the drives go first, without waiting; then the server dies and the query fails
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+}
+
+// A thread held in a FUSE request would keep the whole process from exiting; the statfs waits in
+// a child process instead, so a program closed while a server hangs still ends.
+TEST(RealMount, AProcessEndsWhileAServerHoldsItsStatfs) {
+  REQUIRE_PRIVATE_MOUNTS();
+  TempDir dir;
+  HangingFuse fuse(dir.Subdir("hang"));
+  if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
+  const pid_t program = fork();
+  if (program == 0) {
+    LinuxDrives drives;
+    _exit(drives.DriveFreeBytes(4) == -1 ? 0 : 1);
+  }
+  ASSERT_GT(program, 0);
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, std::chrono::seconds(5)))
+      << "the process could not end while the server held its statfs";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fuse.StatfsRequests(), 1);
+  if (status == -1) {
+    fuse.Release();
+    waitpid(program, nullptr, 0);
+  }
 }
 
 }  // namespace
