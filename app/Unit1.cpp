@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/FormSurveyTarget.h"
+#include "survey/DriveSlots.h"
 #include "survey/SurveyPass.h"
 
 TForm1* Form1 = nullptr;
@@ -141,10 +142,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 
   for (int slot = 0; slot < 24; ++slot) {
     const DrivePanelRow& row = kDrivePanels[slot];
-    const std::string drive = std::to_string(slot + kFirstDrive);
+    const DriveSlotNames& names = kDriveSlots[slot];
     TDriveSlot& s = Slots[std::size_t(slot)];
 
-    s.Drive = r.Make<TPanel>(ScrollBox1, "Drive" + drive, 0, row.top, 260, row.height);
+    s.Drive = r.Make<TPanel>(ScrollBox1, std::string(names.panel), 0, row.top, 260, row.height);
     s.Drive->SetAlign(alTop);
     s.Drive->SetBevelInner(bvRaised);
     s.Drive->SetBevelOuter(bvLowered);
@@ -153,11 +154,11 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 
     s.DriveLabel = makeBoldLabel(s.Drive, row.driveLabel, 6, 4, 39, 13, "Drive: ");
     s.SizeLabel = makeLabel(s.Drive, row.sizeLabel, 156, 6, 23, 13, "Size:");
-    s.Size = makeLabel(s.Drive, "Size" + drive, 182, 6, 25, 13, "0 MB");
+    s.Size = makeLabel(s.Drive, std::string(names.sizeLabel), 182, 6, 25, 13, "0 MB");
     s.FreeLabel = makeLabel(s.Drive, row.freeLabel, 156, 23, 24, 13, "Free:");
-    s.Free = makeLabel(s.Drive, "Free" + drive, 182, 23, 25, 13, "0 MB");
+    s.Free = makeLabel(s.Drive, std::string(names.freeLabel), 182, 23, 25, 13, "0 MB");
 
-    s.Gauge = r.Make<TGauge>(s.Drive, "Gauge" + std::to_string(slot + 1), 46, 24, 103, 11);
+    s.Gauge = r.Make<TGauge>(s.Drive, std::string(names.gauge), 46, 24, 103, 11);
     s.Gauge->SetBackColor(15395562);
     s.Gauge->SetColor(clBtnFace);
     SetFont(s.Gauge->Font(), ANSI_CHARSET, clRed, -12, "Arial", fsBold);
@@ -178,7 +179,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     s.ClipPanel->SetBevelOuter(bvNone);
     s.ClipPanel->SetCaption("z");
 
-    s.DriveComboBox = r.Make<TDriveComboBox>(s.ClipPanel, "DriveComboBox" + drive, -2, -2, 129, 19);
+    s.DriveComboBox = r.Make<TDriveComboBox>(s.ClipPanel, std::string(names.comboBox), -2, -2, 129, 19);
     s.DriveComboBox->SetEnabled(false);
     s.DriveComboBox->SetColor(clBtnFace);
     s.DriveComboBox->SetCtl3D(false);

@@ -13,20 +13,12 @@
 #include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "gfx/Windows1252.h"
+
 namespace {
 
 constexpr int kDefaultHeight = -11;  // Height 0: the 8-point default
 constexpr int kMaxPixels = 1000;     // keeps glyph runs inside 16 bits
-
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unassigned codes stay as they are.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-FT_ULong FromWindows1252(unsigned char c) {
-  return c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : c;
-}
 
 // Face names compare as Windows compares them: without regard to ASCII case.
 bool SameName(std::string_view a, std::string_view b) {

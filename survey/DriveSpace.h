@@ -9,11 +9,14 @@ constexpr DriveNumber kLastDrive = 26;  // Z
 
 constexpr char DriveLetter(DriveNumber d) { return char('A' + d - 1); }
 
-// Where the survey asks about drives. Both queries answer a byte count, or -1 when the system's
-// query for that drive fails.
+// Where the survey asks about drives. A pass calls StartPass first, then asks the drives in turn.
+// Both queries answer a byte count, or -1 when the system's query for that drive fails.
 class DriveSpace {
  public:
   virtual ~DriveSpace() = default;
+  // Begins a pass: a source may start here every query that could block, so that the pass waits
+  // for all of them together rather than one after another.
+  virtual void StartPass() = 0;
   virtual std::int64_t DriveFreeBytes(DriveNumber drive) = 0;
   virtual std::int64_t DriveTotalBytes(DriveNumber drive) = 0;
 };

@@ -12,7 +12,8 @@ struct DriveFigures {
   std::int64_t totalBytes = -1;
 };
 
-// Answers from a table. A drive that the table does not list fails both queries.
+// Answers from a table. A drive that the table does not list fails both queries. Counts the
+// passes started.
 class TableDriveSpace final : public DriveSpace {
  public:
   TableDriveSpace() { FDrives.fill({}); }
@@ -24,7 +25,9 @@ class TableDriveSpace final : public DriveSpace {
   void Set(const DriveFigures& figures) {
     if (figures.drive >= 1 && figures.drive <= kLastDrive) FDrives[figures.drive] = figures;
   }
+  int Passes() const { return FPasses; }
 
+  void StartPass() override { ++FPasses; }
   std::int64_t DriveFreeBytes(DriveNumber drive) override { return Find(drive).freeBytes; }
   std::int64_t DriveTotalBytes(DriveNumber drive) override { return Find(drive).totalBytes; }
 
@@ -35,4 +38,5 @@ class TableDriveSpace final : public DriveSpace {
   }
 
   std::array<DriveFigures, kLastDrive + 1> FDrives;
+  int FPasses = 0;
 };

@@ -4,10 +4,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 
+#include "gfx/Windows1252.h"
 #include "platform/linux/ProcMountTable.h"
 
 namespace {
@@ -86,50 +88,44 @@ void LinuxDrives::Reload() {
     if (changes.test(std::size_t(d))) {
       // A query still outstanding on the old filesystem keeps running on its own.
       FDrives[d] = Drive{};
-      if (d == FFiguresDrive) FFiguresDrive = 0;
       if (m) FDrives[d].type = TypeOf(*m, FSysfs);
     }
     // Checked for every drive: a network mount made over the way to an old one counts too.
     if (m && !FDrives[d].watch && StatfsMayBlock(*m, FTable))
-      FDrives[d].watch = std::make_unique<WatchedStatvfs>(FWatchedStatvfs, FTimeout);
+      FDrives[d].watch = std::make_unique<WatchedStatvfs>(FWatchedStatvfs);
   }
 }
 
-SpaceFigures LinuxDrives::Ask(DriveNumber drive) {
-  const MountEntry* m = FLetters.At(drive);
-  if (!m) return {};
-  WatchedStatvfs* watch = FDrives[drive].watch.get();
-  if (!watch) return AskStatvfs(FStatvfs, m->mountPoint);
-  const SpaceFigures figures = watch->Ask(m->mountPoint, !FOverran);
-  FOverran = FOverran || watch->Overran();
-  return figures;
+void LinuxDrives::StartPass() {
+  Refresh();
+  FPassStarted = true;
+  FDeadline = WatchedStatvfs::Clock::now() + FTimeout;
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
+    Drive& drive = FDrives[d];
+    drive.asked = false;
+    if (drive.watch) drive.watch->Start(FLetters.At(d)->mountPoint);
+  }
+}
+
+const SpaceFigures& LinuxDrives::Figures(DriveNumber drive) {
+  assert(FPassStarted && "StartPass begins every pass");
+  Drive& d = FDrives[drive];
+  if (!d.asked) {
+    const MountEntry* m = FLetters.At(drive);
+    d.figures = !m ? SpaceFigures{} : d.watch ? d.watch->Wait(FDeadline) : AskStatvfs(FStatvfs, m->mountPoint);
+    d.asked = true;
+  }
+  return d.figures;
 }
 
 std::int64_t LinuxDrives::DriveFreeBytes(DriveNumber drive) {
   if (drive < kFirstDrive || drive > kLastDrive) return -1;
-  // A pass asks C to Z in turn: a drive not above the last one asked starts the next pass.
-  if (drive <= FLastFreeQuery) {
-    Refresh();
-    FOverran = false;
-  }
-  FLastFreeQuery = drive;
-  if (!FLetters.At(drive)) {
-    FFiguresDrive = 0;
-    return -1;
-  }
-  FFigures = Ask(drive);
-  FFiguresDrive = drive;
-  return FFigures.freeBytes;
+  return Figures(drive).freeBytes;
 }
 
 std::int64_t LinuxDrives::DriveTotalBytes(DriveNumber drive) {
   if (drive < kFirstDrive || drive > kLastDrive) return -1;
-  // The pass asks the total right after the free bytes of the same drive: one statvfs answers both.
-  const bool shared = drive == FFiguresDrive;
-  FFiguresDrive = 0;
-  if (shared) return FFigures.totalBytes;
-  Refresh();
-  return Ask(drive).totalBytes;
+  return Figures(drive).totalBytes;
 }
 
 std::vector<TDriveItem> LinuxDrives::Drives() {
@@ -138,7 +134,8 @@ std::vector<TDriveItem> LinuxDrives::Drives() {
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
     if (const MountEntry* m = FLetters.At(d)) {
       const char letter = DriveLetter(d);
-      items.push_back({letter, FDrives[d].type, std::string{char(letter - 'A' + 'a'), ':', ' '} + m->mountPoint});
+      const std::string name = std::string{char(letter - 'A' + 'a'), ':', ' '} + ToWindows1252(m->mountPoint);
+      items.push_back({letter, FDrives[d].type, name});
     }
   }
   return items;

@@ -14,24 +14,25 @@
 struct LinuxDrivesOptions {
   std::unique_ptr<MountTableSource> mountTable;  // null: /proc/self/mountinfo
   StatvfsFunction statvfs;                        // empty: the system's (in a child for mounts that may hang)
-  std::chrono::milliseconds timeout{300};         // how long a pass waits for a statvfs that may block
+  std::chrono::milliseconds timeout{300};         // how long a pass waits for the statvfs calls that may block
   std::string sysfs = "/sys";                     // where removable disks are looked up
 };
 
-// The mounted filesystems as drives C to Z, lettered by DriveLetters. Each pass polls the mount
-// table once and re-reads it only when the kernel reports a change; then each lettered drive costs
-// one statvfs, which the free query and the total query that follows it share.
+// The mounted filesystems as drives C to Z, lettered by DriveLetters. A pass polls the mount table
+// once, at its start, and re-reads it only when the kernel reports a change; then each lettered
+// drive costs one statvfs, which the free query and the total query share.
 //
 // Local filesystems that answer statfs from memory (StatfsMayBlock) are asked on the calling
-// thread: handing a call to another thread costs about a hundred times the call itself. All others
-// are asked through a WatchedStatvfs. The timeout is one wait for the whole pass: once a query has
-// overrun it, the rest of the pass waits for no other (they still start), so however many servers
-// are dead, a pass spends the timeout on them at most once.
+// thread when the pass reaches them: handing a call to another thread costs about a hundred times
+// the call itself. All others are started together through their WatchedStatvfs when the pass
+// starts, and the pass waits for them until one deadline, the timeout after its start: however
+// many servers are slow or dead, a pass spends the timeout on them at most once.
 // Not thread-safe: the user-interface thread alone uses it.
 class LinuxDrives final : public DriveList {
  public:
   explicit LinuxDrives(LinuxDrivesOptions options = {});
 
+  void StartPass() override;
   std::int64_t DriveFreeBytes(DriveNumber drive) override;
   std::int64_t DriveTotalBytes(DriveNumber drive) override;
 
@@ -43,11 +44,13 @@ class LinuxDrives final : public DriveList {
   struct Drive {
     TDriveType type = TDriveType::dtFixed;
     std::unique_ptr<WatchedStatvfs> watch;  // null: statvfs answers from memory, asked inline
+    bool asked = false;                     // `figures` holds this pass's answer
+    SpaceFigures figures;
   };
 
   void Refresh();
   void Reload();
-  SpaceFigures Ask(DriveNumber drive);
+  const SpaceFigures& Figures(DriveNumber drive);
 
   std::unique_ptr<MountTableSource> FMountTable;
   StatvfsFunction FStatvfs;
@@ -61,8 +64,6 @@ class LinuxDrives final : public DriveList {
   unsigned FGeneration = 0;  // counts the mount-table reads
   std::array<Drive, kLastDrive + 1> FDrives;
 
-  DriveNumber FLastFreeQuery = kLastDrive + 1;
-  bool FOverran = false;  // a watched query of this pass has used up its wait
-  DriveNumber FFiguresDrive = 0;  // the drive whose free query FFigures answered, if none since
-  SpaceFigures FFigures;
+  bool FPassStarted = false;
+  WatchedStatvfs::Clock::time_point FDeadline;  // of this pass's wait for its watched queries
 };

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -75,18 +76,16 @@ struct WatchedStatvfs::Query {
   SpaceFigures figures;
 };
 
-SpaceFigures WatchedStatvfs::Ask(const std::string& path, bool wait) {
-  FOverran = false;
-  if (FOutstanding) {
-    std::lock_guard<std::mutex> hold(FOutstanding->lock);
-    if (!FOutstanding->done) return {};
+void WatchedStatvfs::Start(const std::string& path) {
+  FStarted = false;
+  if (FQuery) {
+    std::lock_guard<std::mutex> hold(FQuery->lock);
+    if (!FQuery->done) return;
   }
-  // Whatever a late query found belongs to a pass gone by: ask afresh.
-  FOutstanding.reset();
-
-  auto query = std::make_shared<Query>();
+  // Whatever a late query found belongs to a wait gone by: ask afresh.
+  FQuery = std::make_shared<Query>();
   try {
-    std::thread([query, path, statvfs = FStatvfs] {
+    std::thread([query = FQuery, path, statvfs = FStatvfs] {
       const SpaceFigures figures = AskStatvfs(statvfs, path);
       std::lock_guard<std::mutex> hold(query->lock);
       query->figures = figures;
@@ -94,13 +93,18 @@ SpaceFigures WatchedStatvfs::Ask(const std::string& path, bool wait) {
       query->returned.notify_one();
     }).detach();
   } catch (const std::system_error&) {
-    return {};  // no thread to be had: the query fails
+    FQuery.reset();  // no thread to be had: the query fails
+    return;
   }
+  FStarted = true;
+}
 
-  std::unique_lock<std::mutex> hold(query->lock);
-  const auto timeout = wait ? FTimeout : std::chrono::milliseconds(0);
-  if (query->returned.wait_for(hold, timeout, [&] { return query->done; })) return query->figures;
-  FOutstanding = std::move(query);
-  FOverran = true;
-  return {};
+SpaceFigures WatchedStatvfs::Wait(Clock::time_point deadline) {
+  if (!std::exchange(FStarted, false)) return {};
+  std::unique_lock<std::mutex> hold(FQuery->lock);
+  if (!FQuery->returned.wait_until(hold, deadline, [&] { return FQuery->done; })) return {};
+  const SpaceFigures figures = FQuery->figures;
+  hold.unlock();
+  FQuery.reset();
+  return figures;
 }

@@ -24,10 +24,10 @@ SpaceFigures AskStatvfs(const StatvfsFunction& statvfs, const std::string& path)
 // can be, so this process can still exit, leaving the child to end when the server lets go.
 int StatvfsInChild(const char* path, struct statvfs* out);
 
-// Asks statvfs about one mount on a thread of its own and waits a bounded time for it. A query
-// that has not answered by then fails for this ask and goes on in the background; until it has
-// returned, every ask fails at once without asking again, so at most one query per mount is
-// outstanding however long a dead server keeps it.
+// Asks statvfs about one mount on a thread of its own, so that a caller can start the queries of
+// many mounts at once and wait for them together. A query that has not answered by the caller's
+// deadline fails for that wait and goes on in the background; until it has returned, Start asks
+// nothing new, so at most one query per mount is outstanding however long a dead server keeps it.
 //
 // The thread is detached and owns all it touches (its copy of the path and of the function, and
 // the shared query record), so destroying this object never waits and never leaves the thread a
@@ -35,19 +35,20 @@ int StatvfsInChild(const char* path, struct statvfs* out);
 // the process's exit: with StatvfsInChild as the function, only a child process waits in it.
 class WatchedStatvfs {
  public:
-  WatchedStatvfs(StatvfsFunction statvfs, std::chrono::milliseconds timeout)
-      : FStatvfs(std::move(statvfs)), FTimeout(timeout) {}
+  using Clock = std::chrono::steady_clock;
 
-  // With `wait` false the query still starts, but the answer is taken only if it is already there.
-  SpaceFigures Ask(const std::string& path, bool wait = true);
-  // Whether the last Ask left the query it started running unanswered.
-  bool Overran() const { return FOverran; }
+  explicit WatchedStatvfs(StatvfsFunction statvfs) : FStatvfs(std::move(statvfs)) {}
+
+  // Starts a query of `path`, unless the last one is still outstanding.
+  void Start(const std::string& path);
+  // The answer of the query that Start began, waiting for it until `deadline` at most; -1 figures
+  // when Start began none or it has not answered by then.
+  SpaceFigures Wait(Clock::time_point deadline);
 
  private:
   struct Query;
 
   StatvfsFunction FStatvfs;
-  std::chrono::milliseconds FTimeout;
-  std::shared_ptr<Query> FOutstanding;  // a query that overran its wait and has not returned yet
-  bool FOverran = false;
+  std::shared_ptr<Query> FQuery;  // the last query started, until its answer is taken
+  bool FStarted = false;          // Start began FQuery and no Wait has taken it yet
 };

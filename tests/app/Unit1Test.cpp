@@ -14,15 +14,15 @@ namespace {
 
 constexpr std::int64_t MB = 1024 * 1024;
 
-// Counts passes (a pass asks C first) and can fail them.
+// Counts passes and can fail them.
 class CountingDrives final : public DriveSpace {
  public:
   TableDriveSpace table;
   int passes = 0;
   bool throwOnNext = false;
 
+  void StartPass() override { ++passes; }
   std::int64_t DriveFreeBytes(DriveNumber d) override {
-    if (d == kFirstDrive) ++passes;
     if (throwOnNext) {
       throwOnNext = false;
       throw std::runtime_error("The drive query failed");

@@ -310,14 +310,17 @@ TEST(LinuxDrives, FiguresComeFromAvailableAndAllBlocks) {
       {6, -1, -1},  // statvfs fails
       {7, -1, -1},  // no filesystem has G
   };
+  drives->StartPass();
   for (const Case& c : cases) {
     EXPECT_EQ(drives->DriveFreeBytes(c.drive), c.freeBytes) << c.drive;
     EXPECT_EQ(drives->DriveTotalBytes(c.drive), c.totalBytes) << c.drive;
   }
-  // Asked on its own, a total query asks statvfs itself.
-  const int before = f.statvfs.calls["/"];
+  // One statvfs answers both queries of a pass, in either order; the next pass asks afresh.
+  EXPECT_EQ(f.statvfs.calls["/"], 1);
+  drives->StartPass();
   EXPECT_EQ(drives->DriveTotalBytes(3), 30 * 4096);
-  EXPECT_EQ(f.statvfs.calls["/"], before + 1);
+  EXPECT_EQ(drives->DriveFreeBytes(3), 10 * 4096);
+  EXPECT_EQ(f.statvfs.calls["/"], 2);
 }
 
 TEST(LinuxDrives, APassPollsOnceAndAsksEachDriveOnce) {
@@ -461,23 +464,42 @@ TEST(LinuxDrives, DeadServersShareOnePassWait) {
     return recorder.Lines();
   };
 
-  // D uses up the pass's wait; E and F start but are not waited for, so F misses this pass.
-  Lines lines = pass();
-  EXPECT_TRUE(Has(lines, "Drive3.Visible=true"));
-  for (const char* panel : {"Drive4.Visible=true", "Drive5.Visible=true", "Drive6.Visible=true"})
-    EXPECT_FALSE(Has(lines, panel)) << panel;
-  EXPECT_TRUE(WaitFor([&] { return gate->calls == 2; }));
-
-  // Once F's query has returned, the next pass waits for F afresh; the dead ones are not asked.
+  // All three start with the pass and are waited for together: F answers, D and E use up the wait.
+  for (int i = 0; i < 2; ++i) {
+    const Lines lines = pass();
+    EXPECT_TRUE(Has(lines, "Drive3.Visible=true"));
+    EXPECT_TRUE(Has(lines, "Free6.Caption=2 MB"));
+    EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
+    EXPECT_FALSE(Has(lines, "Drive5.Visible=true"));
+  }
+  EXPECT_EQ(gate->calls, 2) << "the dead ones are not asked again while their queries are out";
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads + 2; }));
-  lines = pass();
-  EXPECT_TRUE(Has(lines, "Free6.Caption=2 MB"));
-  EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
-  EXPECT_FALSE(Has(lines, "Drive5.Visible=true"));
-  EXPECT_EQ(gate->calls, 2);
 
   gate->Open();
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+}
+
+TEST(LinuxDrives, SlowServersAreAskedTogether) {
+  // Each answers after 100 ms: one after another, twenty would need two seconds, far past the wait.
+  auto state = std::make_shared<FakeMountTable::State>();
+  state->text = kRoot;
+  for (int i = 0; i < 20; ++i)
+    state->text += Mount(40 + i, "0:" + std::to_string(60 + i), "/mnt/s" + std::to_string(i), "nfs4", "far:/" + std::to_string(i));
+  LinuxDrivesOptions options;
+  options.mountTable = std::make_unique<FakeMountTable>(state);
+  options.timeout = std::chrono::milliseconds(1000);
+  options.statvfs = [](const char* path, struct statvfs* out) {
+    if (std::string_view(path) != "/") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    *out = {};
+    out->f_bavail = 2;
+    out->f_blocks = 3;
+    out->f_frsize = 1 << 20;
+    return 0;
+  };
+  LinuxDrives drives(std::move(options));
+  SurveyRecorder recorder;
+  RunSurveyPass(drives, recorder);
+  EXPECT_TRUE(Has(recorder.Lines(), "Label157.Caption=21 Drives"));
 }
 
 TEST(LinuxDrives, DestroyingWithAQueryOutstandingLeavesNoThread) {
@@ -485,6 +507,7 @@ TEST(LinuxDrives, DestroyingWithAQueryOutstandingLeavesNoThread) {
   const int threads = ThreadCount();
   {
     const auto drives = OpenWithGate(gate);
+    drives->StartPass();
     EXPECT_EQ(drives->DriveFreeBytes(4), -1);
   }  // does not wait for the query
   EXPECT_EQ(ThreadCount(), threads + 1);
@@ -501,7 +524,11 @@ TEST(LinuxDrives, AMountMadeOnTheWayToADriveGetsItWatched) {
   const std::string usb = Mount(30, "8:17", "/net/usb", "ext4", "/dev/sdb1");
   state->text = kRoot + usb;
   const auto drives = OpenWithGate(gate, "/net/usb", state);
-  EXPECT_EQ(drives->DriveFreeBytes(4), 2 << 20);
+  const auto freeBytes = [&] {
+    drives->StartPass();
+    return drives->DriveFreeBytes(4);
+  };
+  EXPECT_EQ(freeBytes(), 2 << 20);
 
   {
     std::lock_guard<std::mutex> hold(gate->lock);
@@ -509,9 +536,9 @@ TEST(LinuxDrives, AMountMadeOnTheWayToADriveGetsItWatched) {
   }
   state->text = kRoot + usb + Mount(31, "0:40", "/net", "nfs4", "nas:/export");
   state->changed = true;
-  EXPECT_EQ(drives->DriveFreeBytes(4), -1) << "asked inline, it would have waited for the gate";
+  EXPECT_EQ(freeBytes(), -1) << "asked inline, it would have waited for the gate";
   gate->Open();
-  EXPECT_TRUE(WaitFor([&] { return drives->DriveFreeBytes(4) == 2 << 20; }));
+  EXPECT_TRUE(WaitFor([&] { return freeBytes() == 2 << 20; }));
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
 }
 

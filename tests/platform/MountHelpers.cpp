@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,13 +60,31 @@ void ReplyStatfs(int fuse, std::uint64_t unique) {
   Reply(fuse, unique, 0, &out, sizeof out);
 }
 
-[[noreturn]] void Serve(int fuse, int control, int events) {
-  std::uint64_t held[256];
+std::int64_t NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// holdMs < 0: statfs requests are held until the test releases them; otherwise each is answered
+// holdMs after it came.
+[[noreturn]] void Serve(int fuse, int control, int events, std::int64_t holdMs) {
+  struct Held {
+    std::uint64_t unique;
+    std::int64_t due;  // -1: until released
+  };
+  Held held[256];
   std::size_t heldCount = 0;
   bool released = false;
   for (;;) {
+    int timeout = -1;
+    for (std::size_t i = 0; i < heldCount; ++i)
+      if (held[i].due >= 0) {
+        const int left = int(std::max<std::int64_t>(0, held[i].due - NowMs()));
+        timeout = timeout < 0 ? left : std::min(timeout, left);
+      }
     pollfd p[2] = {{fuse, POLLIN, 0}, {control, POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
+    if (::poll(p, 2, timeout) < 0) {
       if (errno == EINTR) continue;
       ::_exit(1);
     }
@@ -73,9 +92,17 @@ void ReplyStatfs(int fuse, std::uint64_t unique) {
       char c;
       if (::read(control, &c, 1) <= 0) ::_exit(0);  // the test is gone
       released = true;
-      for (std::size_t i = 0; i < heldCount; ++i) ReplyStatfs(fuse, held[i]);
-      heldCount = 0;
+      for (std::size_t i = 0; i < heldCount; ++i) held[i].due = 0;
     }
+    // Answers what is due, keeping the rest in order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < heldCount; ++i) {
+      if (held[i].due >= 0 && held[i].due <= NowMs())
+        ReplyStatfs(fuse, held[i].unique);
+      else
+        held[kept++] = held[i];
+    }
+    heldCount = kept;
     if (p[0].revents & (POLLERR | POLLHUP)) ::_exit(0);
     if (!(p[0].revents & POLLIN)) continue;
     const ssize_t n = ::read(fuse, gRequest, sizeof gRequest);
@@ -103,7 +130,7 @@ void ReplyStatfs(int fuse, std::uint64_t unique) {
         if (released) {
           ReplyStatfs(fuse, in.unique);
         } else if (heldCount < std::size(held)) {
-          held[heldCount++] = in.unique;
+          held[heldCount++] = {in.unique, holdMs < 0 ? -1 : NowMs() + holdMs};
         }
         break;
       case FUSE_GETATTR: {
@@ -186,7 +213,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
   return true;
 }
 
-HangingFuse::HangingFuse(const std::string& mountPoint) : FMountPoint(mountPoint) {
+HangingFuse::HangingFuse(const std::string& mountPoint, std::optional<std::chrono::milliseconds> holdFor)
+    : FMountPoint(mountPoint) {
   const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
   if (fuse < 0) {
     FError = std::string("cannot open /dev/fuse: ") + std::strerror(errno);
@@ -209,7 +237,7 @@ HangingFuse::HangingFuse(const std::string& mountPoint) : FMountPoint(mountPoint
   if (FServer == 0) {
     ::close(control[1]);
     ::close(events[0]);
-    Serve(fuse, control[0], events[1]);
+    Serve(fuse, control[0], events[1], holdFor ? holdFor->count() : -1);
   }
   // Only the server holds the device now, so that its death aborts the connection.
   ::close(fuse);

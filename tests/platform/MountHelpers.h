@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 // A fresh directory under /tmp. On destruction whatever is still mounted below it is detached
@@ -35,11 +36,11 @@ int ThreadCount();
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A FUSE filesystem (type fuse.quenlowtest) served by a child process that speaks the kernel
-// protocol directly and holds every statfs request unanswered until Release(). It then answers
-// held and later ones with 1000 blocks of 4096 bytes, 500 of them available.
+// protocol directly and holds every statfs request for `holdFor`, or unanswered until Release()
+// when that is not given. It answers with 1000 blocks of 4096 bytes, 500 of them available.
 class HangingFuse {
  public:
-  explicit HangingFuse(const std::string& mountPoint);
+  explicit HangingFuse(const std::string& mountPoint, std::optional<std::chrono::milliseconds> holdFor = std::nullopt);
   // Kills the server, which fails the requests still held, and unmounts.
   ~HangingFuse();
   HangingFuse(const HangingFuse&) = delete;

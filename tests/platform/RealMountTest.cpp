@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "MountHelpers.h"
 #include "platform/linux/LinuxDrives.h"
@@ -81,6 +83,7 @@ TEST(RealMount, LoopMountedExt4TakesDWithTheFiguresDfGives) {
   EXPECT_EQ(items[1].Name, "d: " + mountPoint);
 
   ASSERT_EQ(::umount2(mountPoint.c_str(), 0), 0);
+  drives.StartPass();
   EXPECT_EQ(drives.DriveFreeBytes(4), -1);
   EXPECT_EQ(drives.Drives().size(), 1u);
 }
@@ -148,6 +151,23 @@ TEST(RealMount, AHangingFuseStatfsFailsThePassAndIsAskedOnceAtATime) {
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
 }
 
+TEST(RealMount, SlowFuseServersAnswerInOnePass) {
+  REQUIRE_PRIVATE_MOUNTS();
+  TempDir dir;
+  std::vector<std::unique_ptr<HangingFuse>> servers;
+  for (int i = 0; i < 20; ++i) {
+    servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), std::chrono::milliseconds(250)));
+    if (!servers.back()->Error().empty()) GTEST_SKIP() << servers.back()->Error();
+  }
+  // A wait of a second would cover four of them asked one after another; together, all answer.
+  LinuxDrivesOptions options;
+  options.timeout = std::chrono::milliseconds(1000);
+  LinuxDrives drives(std::move(options));
+  const Lines lines = Pass(drives);
+  EXPECT_TRUE(Has(lines, "Label157.Caption=21 Drives"));
+  for (const auto& server : servers) EXPECT_EQ(server->StatfsRequests(), 1);
+}
+
 TEST(RealMount, AQueryLeftHangingEndsWhenTheServerDies) {
   REQUIRE_PRIVATE_MOUNTS();
   TempDir dir;
@@ -156,6 +176,7 @@ TEST(RealMount, AQueryLeftHangingEndsWhenTheServerDies) {
     HangingFuse fuse(dir.Subdir("hang"));
     if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
     LinuxDrives drives;
+    drives.StartPass();
     EXPECT_EQ(drives.DriveFreeBytes(4), -1);
     EXPECT_EQ(ThreadCount(), threads + 1);
   }  // the drives go first, without waiting; then the server dies and the query fails
@@ -172,6 +193,7 @@ TEST(RealMount, AProcessEndsWhileAServerHoldsItsStatfs) {
   const pid_t program = fork();
   if (program == 0) {
     LinuxDrives drives;
+    drives.StartPass();
     _exit(drives.DriveFreeBytes(4) == -1 ? 0 : 1);
   }
   ASSERT_GT(program, 0);

@@ -193,13 +193,17 @@ TEST(SurveyPass, KeepsNothingBetweenPasses) {
 class QueryLog final : public DriveSpace {
  public:
   struct Query {
-    char kind;  // 'f' free, 't' total
+    char kind;  // 's' start of pass, 'f' free, 't' total
     DriveNumber drive;
     std::size_t writesBefore;
     bool operator==(const Query&) const = default;
   };
 
   QueryLog(TableDriveSpace& table, const SurveyRecorder& recorder) : FTable(table), FRecorder(recorder) {}
+  void StartPass() override {
+    FQueries.push_back({'s', 0, FRecorder.Lines().size()});
+    FTable.StartPass();
+  }
   std::int64_t DriveFreeBytes(DriveNumber d) override {
     FQueries.push_back({'f', d, FRecorder.Lines().size()});
     return FTable.DriveFreeBytes(d);
@@ -216,7 +220,7 @@ class QueryLog final : public DriveSpace {
   std::vector<Query> FQueries;
 };
 
-TEST(SurveyPass, AsksFreeBeforeTheStepAndSizeAfterTheComboBox) {
+TEST(SurveyPass, StartsThePassThenAsksFreeBeforeTheStepAndSizeAfterTheComboBox) {
   TableDriveSpace table({{3, 1 * MB, 3 * MB}});
   SurveyRecorder recorder;
   QueryLog log(table, recorder);
@@ -224,12 +228,14 @@ TEST(SurveyPass, AsksFreeBeforeTheStepAndSizeAfterTheComboBox) {
 
   const Lines& lines = recorder.Lines();
   std::vector<QueryLog::Query> expected = {
+      {'s', 0, 0},   // once, before anything else
       {'f', 3, 2},   // after Panel6 and Position=0, before Position=1
       {'t', 3, 8},   // after DriveComboBox3.Drive, before Label158
       {'f', 4, 12},  // after Size3.Caption, before Position=2
   };
   for (DriveNumber d = 5; d <= kLastDrive; ++d) expected.push_back({'f', d, 12 + std::size_t(d - 4)});
   EXPECT_EQ(log.Queries(), expected);
+  EXPECT_EQ(table.Passes(), 1);
   EXPECT_EQ(lines[7], "DriveComboBox3.Drive=C");
   EXPECT_EQ(lines[8], "Label158.Caption=3");
 }
