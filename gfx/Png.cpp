@@ -1,8 +1,11 @@
 #include "gfx/Png.h"
 
-#include <atomic>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,11 +24,66 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
-// Unique per process and call; a second writer of the same target cannot share it.
-std::string TemporaryName(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  return path + ".part-" + std::to_string(ticks) + "-" + std::to_string(counter++);
+// What a write to `path` replaces: symbolic links followed to the end of the chain, as opening
+// the path would follow them, where the name that ends it need not exist yet.
+struct Target {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+  int error = 0;  // errno when the chain cannot be followed
+};
+
+Target FinalTarget(std::string path) {
+  constexpr int kMaxLinks = 40;  // as the kernel allows
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    Target t{path};
+    if (::lstat(path.c_str(), &t.st) != 0) {
+      if (errno != ENOENT) t.error = errno;
+      return t;
+    }
+    t.exists = true;
+    if (!S_ISLNK(t.st.st_mode)) return t;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+    if (n < 0 || std::size_t(n) == sizeof link) return {path, false, {}, n < 0 ? errno : ENAMETOOLONG};
+    const std::filesystem::path next(std::string(link, std::size_t(n)));
+    path = next.is_absolute() ? next.string() : (std::filesystem::path(path).parent_path() / next).string();
+  }
+  return {path, false, {}, ELOOP};
+}
+
+// The mode a file that open() creates would get: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the PNG to a new file beside `target` with a short name (so that a target name of any
+// legal length still works) and renames it over the target. Returns why not, or an empty text.
+std::string WriteBeside(const Target& target, png_image& image, const std::vector<png_byte>& rgb) {
+  const std::string folder = std::filesystem::path(target.path).parent_path().string();
+  std::string temporary = (folder.empty() ? "." : folder) + "/.quenlow-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string why;
+  if (::fchmod(fd, target.exists ? target.st.st_mode & 07777 : NewFileMode()) != 0) why = std::strerror(errno);
+  std::FILE* file = why.empty() ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    if (why.empty()) why = std::strerror(errno);
+    ::close(fd);
+  } else {
+    if (!png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) {
+      // A failed write leaves its errno; libpng's way out after it does not touch errno.
+      why = std::ferror(file) ? std::strerror(errno) : image.message;
+    } else if (std::fflush(file) != 0 || ::fsync(fd) != 0) {
+      why = std::strerror(errno);
+    }
+    if (std::fclose(file) != 0 && why.empty()) why = std::strerror(errno);
+  }
+  if (why.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) why = std::strerror(errno);
+  if (!why.empty()) ::unlink(temporary.c_str());
+  return why;
 }
 
 }  // namespace
@@ -37,14 +95,19 @@ bool WritePng(const std::string& path, const Surface& surface, std::string* erro
 bool WritePng(const std::string& path, const Surface& surface, const Rect& part, std::string* error) {
   const Rect r = part.intersected(surface.bounds());
   if (r.empty()) return Fail(error, path + ": nothing to write");
+  const Target target = FinalTarget(path);
+  if (target.error) return Fail(error, path + ": " + std::strerror(target.error));
+  if (target.exists && !S_ISREG(target.st.st_mode)) return Fail(error, path + ": not a regular file, left as it is");
 
-  std::vector<png_byte> rgb(std::size_t(r.width()) * std::size_t(r.height()) * 3);
+  const bool alpha = surface.hasAlpha();
+  std::vector<png_byte> rgb(std::size_t(r.width()) * std::size_t(r.height()) * (alpha ? 4 : 3));
   png_byte* out = rgb.data();
   for (int y = r.top; y < r.bottom; ++y) {
     for (const Pixel* p = surface.row(y) + r.left; p != surface.row(y) + r.right; ++p) {
       *out++ = png_byte(*p >> 16);
       *out++ = png_byte(*p >> 8);
       *out++ = png_byte(*p);
+      if (alpha) *out++ = png_byte(*p >> 24);
     }
   }
 
@@ -52,23 +115,11 @@ bool WritePng(const std::string& path, const Surface& surface, const Rect& part,
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(r.width());
   image.height = png_uint_32(r.height());
-  image.format = PNG_FORMAT_RGB;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
 
-  const std::string temporary = TemporaryName(path);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return Fail(error, temporary + ": " + std::strerror(errno));
-  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  std::string why = written ? "" : image.message;
+  const std::string why = WriteBeside(target, image, rgb);
   png_image_free(&image);
-  if (std::fclose(file) != 0 && written) why = std::strerror(errno);
-  std::error_code ec;
-  if (why.empty()) {
-    std::filesystem::rename(temporary, path, ec);
-    if (!ec) return true;
-    why = ec.message();
-  }
-  std::filesystem::remove(temporary, ec);
-  return Fail(error, path + ": " + why);
+  return why.empty() || Fail(error, path + ": " + why);
 }
 
 std::optional<Surface> ReadPng(const std::string& path, std::string* error) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 
 #include "gfx/Png.h"
+#include "tools/Printable.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ ArgReader::ArgReader(std::string_view command, const std::vector<std::string>& a
       continue;
     }
     if (std::find(options.begin(), options.end(), word) == options.end()) {
-      Fail("unknown option " + word);
+      Fail("unknown option " + Quoted(word));
     } else if (i + 1 == args.size()) {
       Fail(word + " needs a value");
     } else if (Find(word)) {
@@ -111,7 +111,7 @@ std::optional<int> ArgReader::Int(std::string_view option, int min, int max) {
   const std::string range = min == INT_MIN && max == INT_MAX
                                 ? "a whole number"
                                 : "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-  Fail(std::string(option) + " must be " + range + ", not '" + *value + "'");
+  Fail(std::string(option) + " must be " + range + ", not " + Quoted(*value));
   return std::nullopt;
 }
 
@@ -119,15 +119,14 @@ std::optional<TColor> ArgReader::Color(std::string_view option) {
   const std::string* value = Find(option);
   if (!value) return std::nullopt;
   const std::optional<TColor> c = ParseColor(*value);
-  if (!c) Fail(std::string(option) + ": '" + *value + "' is neither a colour value nor a colour name");
+  if (!c) Fail(std::string(option) + ": " + Quoted(*value) + " is neither a colour value nor a colour name");
   return c;
 }
 
-int ArgReader::Refuse() const {
-  std::string line = FError;
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  std::fprintf(stderr, "quenlow-render %s: %s\n", FCommand.c_str(), line.c_str());
-  return 2;
+int ArgReader::Refuse() const { return ::Refuse(FCommand, FError); }
+
+void ArgReader::FailUnknownValue(std::string_view option, std::string_view value) {
+  Fail(std::string(option) + ": unknown value " + Quoted(value));
 }
 
 StripOptions::StripOptions(ArgReader& args)

@@ -47,7 +47,7 @@ class ArgReader {
     if (!value) return std::nullopt;
     for (const auto& [name, e] : table)
       if (name == *value) return e;
-    Fail(std::string(option) + ": unknown value '" + *value + "'");
+    FailUnknownValue(option, *value);
     return std::nullopt;
   }
 
@@ -56,13 +56,14 @@ class ArgReader {
   void Fail(std::string message);
   const std::string& Error() const { return FError; }
 
-  // Prints the error as one line on stderr and returns 2, the exit status for bad input.
+  // Prints the error as one printable line on stderr and returns 2, the exit status for bad input.
   int Refuse() const;
   // Writes the picture as a PNG; returns 0, or refuses with why it could not.
   int WritePicture(const std::string& path, const Surface& picture);
 
  private:
   const std::string* Find(std::string_view option) const;
+  void FailUnknownValue(std::string_view option, std::string_view value);
 
   std::string FCommand;
   std::vector<std::string> FPositional;

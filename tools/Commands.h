@@ -3,7 +3,8 @@
 #include <vector>
 
 // The sub-commands of quenlow-render. Each takes the arguments after its own name and returns the
-// exit status: 0 on success, 2 for bad input (after one line on stderr, with nothing written).
+// exit status: 0 on success; 2 for bad input or output that cannot be written, after one line on
+// stderr, with no picture written (survey's output stops at the last whole pass).
 int SurveyCommand(const std::vector<std::string>& args);
 int PaletteCommand(const std::vector<std::string>& args);
 int GradientCommand(const std::vector<std::string>& args);

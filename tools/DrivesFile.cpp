@@ -1,13 +1,20 @@
 #include "tools/DrivesFile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "tools/Printable.h"
 
 namespace {
+
+// A line needs some 45 bytes and a pass of all 24 drives about 1 KB, so these hold any real file
+// with room to spare, while a stream without end (/dev/zero, /dev/urandom) is refused early.
+constexpr std::size_t kMaxDrivesLine = 4096;
+constexpr std::int64_t kMaxDrivesFile = std::int64_t(64) << 20;
 
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -33,30 +40,77 @@ bool ParseBytes(std::string_view field, std::int64_t& out) {
   return error == std::errc() && end == field.data() + field.size();
 }
 
+std::string CannotRead(const std::string& name, int error) { return name + ": cannot read: " + std::strerror(error); }
+
 }  // namespace
 
-std::variant<std::vector<DrivesBlock>, std::string> ParseDrivesFile(std::string_view text, std::string_view name) {
-  std::vector<DrivesBlock> blocks(1);
-  int lineNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++lineNumber;
-    const auto error = [&](std::string_view quoted, std::string_view what) {
-      std::string text(name);
-      text.append(":").append(std::to_string(lineNumber)).append(": ");
-      if (!quoted.empty()) text.append("'").append(quoted).append("' ");
-      return text.append(what);
+DrivesReader::DrivesReader(const std::string& path) : FName(path) {
+  FFile = std::fopen(path.c_str(), "rbe");
+  struct stat st {};
+  if (!FFile || ::fstat(fileno(FFile), &st) != 0)
+    Fail(CannotRead(FName, errno));
+  else if (S_ISDIR(st.st_mode))
+    Fail(CannotRead(FName, EISDIR));
+  else if (S_ISREG(st.st_mode) && st.st_size > kMaxDrivesFile)
+    Fail(FName + ": larger than the " + std::to_string(kMaxDrivesFile >> 20) + " MiB a DRIVES file may hold");
+}
+
+DrivesReader::~DrivesReader() {
+  if (FFile) std::fclose(FFile);
+}
+
+void DrivesReader::Fail(std::string what) {
+  if (FError.empty()) FError = std::move(what);
+  FDone = true;
+}
+
+// False at the end of the file or on an error. A line is refused as soon as it passes the longest
+// allowed, so a stream without newlines is read no further than that.
+bool DrivesReader::ReadLine(std::string& line) {
+  line.clear();
+  int c;
+  while ((c = getc_unlocked(FFile)) != EOF) {
+    if (++FBytes > kMaxDrivesFile) {
+      Fail(FName + ": longer than the " + std::to_string(kMaxDrivesFile >> 20) + " MiB a DRIVES file may hold");
+      return false;
+    }
+    if (c == '\n') break;
+    if (line.size() == kMaxDrivesLine) {
+      Fail(FName + ":" + std::to_string(FLineNumber + 1) + ": line " + Quoted(line) + " is longer than " +
+           std::to_string(kMaxDrivesLine) + " bytes");
+      return false;
+    }
+    line.push_back(char(c));
+  }
+  if (c == EOF && std::ferror(FFile)) {
+    Fail(CannotRead(FName, errno));
+    return false;
+  }
+  if (c == EOF && line.empty()) return false;
+  ++FLineNumber;
+  return true;
+}
+
+std::optional<DrivesBlock> DrivesReader::Next() {
+  DrivesBlock block;
+  std::string text;
+  while (!FDone) {
+    if (!ReadLine(text)) {
+      FDone = true;
+      if (!FError.empty()) return std::nullopt;
+      return block;
+    }
+    const auto error = [&](std::string_view field, std::string_view what) {
+      std::string line = FName + ":" + std::to_string(FLineNumber) + ": ";
+      if (!field.empty()) line.append(Quoted(field)).append(" ");
+      Fail(line.append(what));
+      return std::nullopt;
     };
 
-    line = line.substr(0, line.find('#'));
+    const std::string_view line = std::string_view(text).substr(0, text.find('#'));
     const std::vector<std::string_view> fields = Fields(line);
     if (fields.empty()) continue;
-    if (fields.size() == 1 && fields[0] == "---") {
-      blocks.emplace_back();
-      continue;
-    }
+    if (fields.size() == 1 && fields[0] == "---") return block;
 
     const std::string_view letter = fields[0];
     const char upper = DriveLetterOf(letter);
@@ -68,21 +122,9 @@ std::variant<std::vector<DrivesBlock>, std::string> ParseDrivesFile(std::string_
     for (auto [field, out] : {std::pair{fields[1], &figures.freeBytes}, std::pair{fields[2], &figures.totalBytes}})
       if (!ParseBytes(field, *out)) return error(field, "is not a signed 64-bit decimal number");
 
-    DrivesBlock& block = blocks.back();
     for (const DriveFigures& seen : block)
       if (seen.drive == figures.drive) return error({}, std::string("drive ") + upper + " is listed twice in one block");
     block.push_back(figures);
   }
-  return blocks;
-}
-
-std::variant<std::vector<DrivesBlock>, std::string> ReadDrivesFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return path + ": cannot read: " + std::strerror(EISDIR);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot read: " + std::strerror(errno);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return path + ": cannot read: " + std::strerror(errno);
-  return ParseDrivesFile(text.str(), path);
+  return std::nullopt;
 }

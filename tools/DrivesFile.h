@@ -1,7 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
 #include "survey/TableDriveSpace.h"
@@ -12,9 +13,30 @@
 // lines are ignored; letters are C to Z in either case.
 using DrivesBlock = std::vector<DriveFigures>;
 
-// The blocks of `text`, or for bad input one line that says what is wrong and where
-// ("name:line: ..."). `name` is the file's name as the user gave it.
-std::variant<std::vector<DrivesBlock>, std::string> ParseDrivesFile(std::string_view text, std::string_view name);
+// Reads a DRIVES file one block at a time, so that memory does not grow with its length, and stops
+// at the first bad line. Lines past 4096 bytes and files past 64 MiB are refused.
+class DrivesReader {
+ public:
+  // `path` is the file's name as the user gave it; errors name it.
+  explicit DrivesReader(const std::string& path);
+  ~DrivesReader();
+  DrivesReader(const DrivesReader&) = delete;
+  DrivesReader& operator=(const DrivesReader&) = delete;
 
-// As ParseDrivesFile, reading the file at `path`.
-std::variant<std::vector<DrivesBlock>, std::string> ReadDrivesFile(const std::string& path);
+  // The next block, or nothing once the file is over or on bad input. An empty file is one empty
+  // block, and a "---" at the end is followed by one more.
+  std::optional<DrivesBlock> Next();
+  // Why reading stopped early, in one line ("name:line: ..."); empty while all is well.
+  const std::string& Error() const { return FError; }
+
+ private:
+  bool ReadLine(std::string& line);
+  void Fail(std::string what);
+
+  std::string FName;
+  std::FILE* FFile = nullptr;
+  std::string FError;
+  int FLineNumber = 0;
+  std::int64_t FBytes = 0;
+  bool FDone = false;
+};

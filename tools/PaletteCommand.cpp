@@ -3,11 +3,12 @@
 #include "controls/TVelmarGradientFill.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
+#include "tools/Printable.h"
 
 int PaletteCommand(const std::vector<std::string>& args) {
   ArgReader a("palette", args, {"--colors", "--direction", "--start", "--end"});
   const StripOptions options(a);
-  if (!a.Positional().empty()) a.Fail("unexpected argument '" + a.Positional().front() + "'");
+  if (!a.Positional().empty()) a.Fail("unexpected argument " + Quoted(a.Positional().front()));
   if (!a.Error().empty()) return a.Refuse();
 
   TVelmarGradientFill strip(nullptr);

@@ -1,8 +1,13 @@
 // quenlow-render survey DRIVES | --live: runs survey passes against a recorder and prints every
-// write, one per line, with a line "---" between passes.
+// write, one per line, with a line "---" between passes. Each pass is printed as soon as it is
+// made; when the input turns out bad midway, the passes before it have been printed, and the error
+// line and the exit status say that the output is not whole.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
-#include <variant>
 
 #include "platform/DriveList.h"
 #include "survey/SurveyPass.h"
@@ -10,42 +15,40 @@
 #include "survey/TableDriveSpace.h"
 #include "tools/Commands.h"
 #include "tools/DrivesFile.h"
+#include "tools/Printable.h"
 
 namespace {
 
-int Fail(const std::string& what) {
-  std::fprintf(stderr, "quenlow-render survey: %s\n", what.c_str());
-  return 2;
+// Flushed at once, so that a reader sees each pass as it is made and a failed write stops the run.
+bool Print(const SurveyRecorder& pass, bool first) {
+  std::string out = first ? "" : "---\n";
+  for (const std::string& line : pass.Lines()) out.append(line).push_back('\n');
+  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
-void Print(const std::vector<SurveyRecorder>& passes) {
-  std::string out;
-  for (std::size_t i = 0; i < passes.size(); ++i) {
-    if (i > 0) out += "---\n";
-    for (const std::string& line : passes[i].Lines()) out.append(line).push_back('\n');
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-}
+int CannotWrite() { return Refuse("survey", std::string("standard output: ") + std::strerror(errno)); }
 
 }  // namespace
 
 int SurveyCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1) return Fail("usage: quenlow-render survey DRIVES | --live");
+  if (args.size() != 1) return Refuse("survey", "usage: quenlow-render survey DRIVES | --live");
   const std::string& arg = args[0];
 
-  std::vector<SurveyRecorder> passes;
   if (arg == "--live") {
     const std::unique_ptr<DriveList> drives = OpenDriveList();
-    RunSurveyPass(*drives, passes.emplace_back());
+    SurveyRecorder pass;
+    RunSurveyPass(*drives, pass);
+    if (!Print(pass, true)) return CannotWrite();
   } else {
-    if (arg.starts_with("-")) return Fail("unknown option '" + arg + "'");
-    auto parsed = ReadDrivesFile(arg);
-    if (const std::string* error = std::get_if<std::string>(&parsed)) return Fail(*error);
-    for (const DrivesBlock& block : std::get<std::vector<DrivesBlock>>(parsed)) {
-      TableDriveSpace drives(block);
-      RunSurveyPass(drives, passes.emplace_back());
+    if (arg.starts_with("-")) return Refuse("survey", "unknown option " + Quoted(arg));
+    DrivesReader reader(arg);
+    for (bool first = true; const std::optional<DrivesBlock> block = reader.Next(); first = false) {
+      TableDriveSpace drives(*block);
+      SurveyRecorder pass;
+      RunSurveyPass(drives, pass);
+      if (!Print(pass, first)) return CannotWrite();
     }
+    if (!reader.Error().empty()) return Refuse("survey", reader.Error());
   }
-  Print(passes);
   return 0;
 }

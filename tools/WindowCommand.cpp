@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "app/Unit1.h"
 #include "platform/DriveList.h"
@@ -11,6 +10,7 @@
 #include "tools/Args.h"
 #include "tools/Commands.h"
 #include "tools/DrivesFile.h"
+#include "tools/Printable.h"
 #include "ui/TApplication.h"
 
 namespace {
@@ -57,8 +57,8 @@ int WindowCommand(const std::vector<std::string>& args) {
   if (!a.Error().empty()) return a.Refuse();
   const std::string& out = a.Positional().back();
 
-  std::vector<DrivesBlock> blocks;
   std::unique_ptr<DriveList> live;
+  std::optional<DrivesReader> reader;
   TableDriveSpace table;
   std::unique_ptr<FileDriveSource> fileDrives;
   if (useLive) {
@@ -66,15 +66,15 @@ int WindowCommand(const std::vector<std::string>& args) {
     TForm1::Drives = live.get();
     TDriveComboBox::DefaultSource = live.get();
   } else {
-    auto parsed = ReadDrivesFile(a.Positional().front());
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-      a.Fail(*error);
+    // Blocks are read one by one as the passes go, so that memory does not grow with the file.
+    reader.emplace(a.Positional().front());
+    const std::optional<DrivesBlock> first = reader->Next();
+    if (!first) {
+      a.Fail(reader->Error());
       return a.Refuse();
     }
-    blocks = std::get<std::vector<DrivesBlock>>(std::move(parsed));
-    if (blocks.empty()) blocks.emplace_back();
-    table = TableDriveSpace(blocks.front());
-    fileDrives = std::make_unique<FileDriveSource>(blocks.front());
+    table = TableDriveSpace(*first);
+    fileDrives = std::make_unique<FileDriveSource>(*first);
     TForm1::Drives = &table;
     TDriveComboBox::DefaultSource = fileDrives.get();
   }
@@ -83,15 +83,21 @@ int WindowCommand(const std::vector<std::string>& args) {
   TApplication app(backend);
   Application->Initialize();
   Application->CreateForm(Form1);
-  for (std::size_t i = 1; i < blocks.size(); ++i) {
-    table = TableDriveSpace(blocks[i]);
-    Application->Guard([] { Form1->Click(); });
+  if (reader) {
+    while (const std::optional<DrivesBlock> block = reader->Next()) {
+      table = TableDriveSpace(*block);
+      Application->Guard([] { Form1->Click(); });
+    }
+    if (!reader->Error().empty()) {
+      a.Fail(reader->Error());
+      return a.Refuse();
+    }
   }
   Form1->SetHeight(height);
   Form1->PaintAll();
 
   if (const int status = a.WritePicture(out, Form1->surface())) return status;
   for (const HeadlessBackend::ShownError& e : backend.Errors())
-    std::fprintf(stderr, "quenlow-render window: the window showed an error: %s\n", e.message.c_str());
+    std::fprintf(stderr, "quenlow-render window: the window showed an error: %s\n", Printable(e.message).c_str());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/Commands.h"
+#include "tools/Printable.h"
 
 namespace {
 
@@ -28,6 +29,6 @@ int main(int argc, char** argv) {
   const std::string_view name = argv[1];
   for (const Command& c : kCommands)
     if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
-  std::fprintf(stderr, "quenlow-render: unknown sub-command '%s'\n", argv[1]);
+  std::fprintf(stderr, "quenlow-render: unknown sub-command %s\n", Quoted(name).c_str());
   return 2;
 }

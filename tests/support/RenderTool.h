@@ -36,10 +36,16 @@ class RenderToolTest : public testing::Test {
   }
   std::string Out(const std::string& name) const { return (dir / "out" / name).string(); }
 
-  Result Run(const std::vector<std::string>& args) const {
+  // The shell command that runs quenlow-render with `args`.
+  static std::string CommandLine(const std::vector<std::string>& args) {
     // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "literal" + std::string.
     std::string command = Quote(QUENLOW_BINARY_DIR "/quenlow-render");
     for (const std::string& a : args) command.append(" ").append(Quote(a));
+    return command;
+  }
+
+  Result Run(const std::vector<std::string>& args) const {
+    std::string command = CommandLine(args);
     command.append(" >").append(Quote((dir / "stdout").string()));
     command.append(" 2>").append(Quote((dir / "stderr").string()));
     const int raw = std::system(command.c_str());

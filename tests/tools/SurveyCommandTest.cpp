@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,41 @@ TEST_F(SurveyCommand, PrintsEveryWriteOfEveryBlock) {
                                 "Gauge1.MaxValue=2\nGauge1.Progress=1\nSize3.Caption=2 MB\n"));
 }
 
+// Reads until `size` bytes have come, the writer closes, or nothing has come for 30 s.
+std::string ReadUpTo(int fd, std::size_t size) {
+  std::string text;
+  char buffer[4096];
+  while (text.size() < size) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 30000) != 1) break;
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, size - text.size()));
+    if (n <= 0) break;
+    text.append(buffer, std::size_t(n));
+  }
+  return text;
+}
+
+// Fed through a FIFO one block at a time, the tool prints each pass while the next is still to
+// come, so that what it holds does not grow with the number of passes.
+TEST_F(SurveyCommand, PrintsEachPassAsItIsMade) {
+  const std::string fifo = (dir / "drives").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::FILE* tool = ::popen(CommandLine({"survey", fifo}).c_str(), "r");
+  ASSERT_NE(tool, nullptr);
+  const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // once the tool opens it
+  ASSERT_GE(feed, 0);
+
+  const std::string first = Recorded({{{3, 1, 2}}});
+  const std::string both = Recorded({{{3, 1, 2}}, {{4, 5, 6}}});
+  ASSERT_TRUE(::write(feed, "C 1 2\n---\n", 10) == 10);
+  EXPECT_EQ(ReadUpTo(fileno(tool), first.size()), first);
+  ASSERT_TRUE(::write(feed, "D 5 6\n", 6) == 6);
+  ::close(feed);
+  EXPECT_EQ(ReadUpTo(fileno(tool), both.size() - first.size()), both.substr(first.size()));
+  const int status = ::pclose(tool);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(SurveyCommand, AnEmptyFileIsOnePassWhereNothingAnswers) {
   const Result r = Run({"survey", Write("empty", "")});
   EXPECT_EQ(r.status, 0);
@@ -59,7 +100,8 @@ TEST_F(SurveyCommand, AnEmptyFileIsOnePassWhereNothingAnswers) {
 TEST_F(SurveyCommand, RefusesBadInputWithOneLineAndStatus2) {
   struct Case {
     const char* text;
-    const char* line;  // ":N:", the line the error names
+    const char* line;                                // ":N:", the line the error names
+    std::vector<std::vector<DriveFigures>> printed = {};  // the passes made before it
   };
   const Case cases[] = {
       {"A 1 2\n", ":1:"},
@@ -76,13 +118,14 @@ TEST_F(SurveyCommand, RefusesBadInputWithOneLineAndStatus2) {
       {"C 1.5 2\n", ":1:"},
       {"C 9223372036854775808 2\n", ":1:"},
       {"C 1 -9223372036854775809\n", ":1:"},
-      {"C 1 2\n---\nD 1 2\n----\n", ":4:"},
+      {"C 1 2\n---\nD 1 2\n----\n", ":4:", {{{3, 1, 2}}}},
+      {"C 1 2\n---\n---\nC x 2\n", ":4:", {{{3, 1, 2}}, {}}},
   };
   for (const Case& c : cases) {
     const std::string path = Write("drives", c.text);
     const Result r = Run({"survey", path});
     EXPECT_EQ(r.status, 2) << c.text;
-    EXPECT_EQ(r.out, "") << c.text;
+    EXPECT_EQ(r.out, Recorded(c.printed)) << c.text;
     EXPECT_NE(r.err.find(path + c.line), std::string::npos) << c.text << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
