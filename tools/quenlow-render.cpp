@@ -19,14 +19,46 @@ constexpr Command kCommands[] = {
     {"groupbox", GroupBoxCommand}, {"window", WindowCommand},   {"icon", IconCommand},
 };
 
+constexpr const char* kHelp =
+    "Usage: quenlow-render COMMAND ARGUMENTS...\n"
+    "       quenlow-render --help | --version\n"
+    "\n"
+    "Builds Quenlow's window and controls without a display and prints or writes what they show.\n"
+    "DRIVES is a file of passes separated by lines \"---\": one line per drive that answers,\n"
+    "\"LETTER FREE TOTAL\" in bytes (-1: that query fails); --live asks this machine's drives.\n"
+    "\n"
+    "Commands:\n"
+    "  survey DRIVES | --live              print the control writes of each pass\n"
+    "  window (DRIVES | --live) OUT.png [--height H] [--scale N]\n"
+    "                                      the main window after the passes\n"
+    "  icon OUT.png [--size N]             the program's icon\n"
+    "  palette [--colors N] [--direction D] [--start C] [--end C]\n"
+    "                                      the gradient strip's palette, as text\n"
+    "  gradient OUT.png --width W --height H [palette options]\n"
+    "                                      the gradient strip\n"
+    "  groupbox OUT.png --width W --height H [--style S] [--alignment A] [--caption T] [--color C]\n"
+    "           [--thick-color C] [--highlight C] [--shadow C] [--draw-style S]\n"
+    "                                      the framed caption box\n"
+    "\n"
+    "Exit status: 0 on success; 2, with one line on standard error, for bad input or an output\n"
+    "that could not be written.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: quenlow-render survey|palette|gradient|groupbox|window|icon ...\n");
+    std::fprintf(stderr, "usage: quenlow-render survey|palette|gradient|groupbox|window|icon ...; try --help\n");
     return 2;
   }
   const std::string_view name = argv[1];
+  if (argc == 2 && (name == "--help" || name == "-h")) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && name == "--version") {
+    std::fputs("quenlow-render " QUENLOW_VERSION "\n", stdout);
+    return 0;
+  }
   for (const Command& c : kCommands)
     if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
   std::fprintf(stderr, "quenlow-render: unknown sub-command %s\n", Quoted(name).c_str());

@@ -1,0 +1,8 @@
+#pragma once
+#include <cstdio>
+#include <optional>
+
+// The window program takes no arguments but the two every Linux program answers. Returns the exit
+// status when the command line is answered here (--help and --version: 0; anything else: one line
+// on `err` and 2), nothing when the window should open.
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);

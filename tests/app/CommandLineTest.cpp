@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+struct Answer {
+  std::optional<int> status;
+  std::string out;
+  std::string err;
+};
+
+std::string Contents(std::FILE* f) {
+  std::rewind(f);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+  std::fclose(f);
+  return text;
+}
+
+Answer Ask(std::vector<const char*> args) {
+  args.insert(args.begin(), "quenlow");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Answer a;
+  a.status = AnswerCommandLine(int(args.size()), args.data(), out, err);
+  a.out = Contents(out);
+  a.err = Contents(err);
+  return a;
+}
+
+TEST(CommandLine, OpensTheWindowOnlyWithoutArguments) {
+  const Answer none = Ask({});
+  EXPECT_FALSE(none.status.has_value());
+  EXPECT_EQ(none.out + none.err, "");
+
+  const Answer version = Ask({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quenlow " QUENLOW_VERSION "\n");
+
+  for (const char* help : {"--help", "-h"}) {
+    const Answer a = Ask({help});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_NE(a.out.find("Usage: quenlow"), std::string::npos);
+    EXPECT_NE(a.out.find("QUENLOW_SCALE"), std::string::npos);
+    EXPECT_NE(a.out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(a.err, "");
+  }
+}
+
+TEST(CommandLine, AnythingElseIsOneLineAndStatusTwo) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--bogus"}, {"-x"}, {"file"}, {"--help", "extra"}, {"--version", "--help"}, {"\x1b[2J"}, {""}};
+  for (const auto& args : cases) {
+    const Answer a = Ask(args);
+    EXPECT_EQ(a.status, 2) << args[0];
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(std::count(a.err.begin(), a.err.end(), '\n'), 1) << a.err;
+    EXPECT_EQ(a.err.find('\x1b'), std::string::npos) << "the argument is never echoed raw";
+  }
+}
+
+}  // namespace
