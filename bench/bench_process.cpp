@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/XClient.h"
 #include "tests/support/Xvfb.h"
 
 extern char** environ;
@@ -38,18 +39,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/bin:/bin";
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) return {};
-    rest.remove_prefix(colon + 1);
-  }
-}
 
 struct Program {
   std::string name;
@@ -262,7 +251,6 @@ class Child {
   }
 
   bool AskToClose() {
-    const Atom protocols = XInternAtom(D, "WM_PROTOCOLS", False);
     const Atom del = XInternAtom(D, "WM_DELETE_WINDOW", False);
     Atom* list = nullptr;
     int count = 0;
@@ -271,17 +259,8 @@ class Child {
       takes = std::find(list, list + count, del) != list + count;
       XFree(list);
     }
-    if (!takes) return false;
-    XEvent m{};
-    m.xclient.type = ClientMessage;
-    m.xclient.window = FTop;
-    m.xclient.message_type = protocols;
-    m.xclient.format = 32;
-    m.xclient.data.l[0] = long(del);
-    m.xclient.data.l[1] = CurrentTime;
-    XSendEvent(D, FTop, False, NoEventMask, &m);
-    XFlush(D);
-    return true;
+    if (takes) SendDeleteWindow(D, FTop);
+    return takes;
   }
 
   // So that the next start finds an empty screen.

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +38,10 @@ class TVelmarGradientFill : public TGraphicControl {
   void SetVersion(std::string_view) {}
 
   // Entries 0..Colors() hold the gradient as resolved colours (no system colours, top byte 0).
-  TColor Palette(int index) const { return FPalette[std::size_t(index)]; }
+  TColor Palette(int index) const {
+    assert(index >= 0 && index <= FColors && "a palette entry past Colors()");
+    return FPalette[std::size_t(index)];
+  }
 
   void Paint(TCanvas& canvas) override;
 

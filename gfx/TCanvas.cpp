@@ -1,6 +1,7 @@
 #include "gfx/TCanvas.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "gfx/FontEngine.h"
@@ -14,6 +15,18 @@ void TCanvas::Attach(Surface* surface, Point origin, Rect clip) {
 
 void TCanvas::IntersectClip(const Rect& r) {
   FClip = FClip.intersected(r.translated(FOrigin.x, FOrigin.y));
+}
+
+ScopedClip::ScopedClip(TCanvas& canvas, const Rect& r) : FCanvas(canvas), FSaved(canvas.FClip) {
+  canvas.IntersectClip(r);
+  FNarrowed = canvas.FClip;
+}
+
+ScopedClip::~ScopedClip() {
+  // Within this scope the clip can only have shrunk; anything wider means an outer scope ended
+  // first or the canvas was attached afresh, and giving back FSaved would be wrong.
+  assert(FCanvas.FClip.united(FNarrowed) == FNarrowed && "clip scopes end innermost first");
+  FCanvas.FClip = FSaved;
 }
 
 void TCanvas::LineTo(int x, int y) {

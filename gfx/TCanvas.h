@@ -22,8 +22,8 @@ struct TBrush {
 };
 
 // Draws on a Surface through an origin and a clip, with the pixel rules of GDI. Coordinates are
-// local: (0, 0) is the origin. The clip only shrinks, and every primitive clips first.
-// A canvas without a surface draws nothing.
+// local: (0, 0) is the origin. The clip only shrinks (a ScopedClip, ending, gives back the clip it
+// found), and every primitive clips first. A canvas without a surface draws nothing.
 class TCanvas {
  public:
   TCanvas() = default;
@@ -33,11 +33,9 @@ class TCanvas {
 
   // origin and clip are in surface coordinates; the clip is cut to the surface.
   void Attach(Surface* surface, Point origin, Rect clip);
-  Surface* surface() const { return FSurface; }
-  Point origin() const { return FOrigin; }
   // The clip in local coordinates.
   Rect ClipRect() const { return FClip.translated(-FOrigin.x, -FOrigin.y); }
-  // Shrinks the clip to r (local coordinates).
+  // Shrinks the clip to r (local coordinates); to shrink it for a while only, use ScopedClip.
   void IntersectClip(const Rect& r);
 
   TPen Pen;
@@ -65,7 +63,24 @@ class TCanvas {
   void Draw(int x, int y, const Surface& source);
 
  private:
+  friend class ScopedClip;
+
   Surface* FSurface = nullptr;
   Point FOrigin;
   Rect FClip;  // surface coordinates
+};
+
+// Shrinks a canvas's clip to r (local coordinates) while it lives, then gives the canvas back the
+// clip it had. Scopes nest: an inner one ends before its outer one.
+class ScopedClip {
+ public:
+  ScopedClip(TCanvas& canvas, const Rect& r);
+  ~ScopedClip();
+  ScopedClip(const ScopedClip&) = delete;
+  ScopedClip& operator=(const ScopedClip&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  Rect FSaved;  // surface coordinates, as TCanvas keeps it
+  Rect FNarrowed;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <iterator>
 #include <string_view>
 
@@ -44,4 +45,7 @@ inline constexpr DriveSlotNames kDriveSlots[] = {
 };
 static_assert(std::size(kDriveSlots) == kLastDrive - kFirstDrive + 1);
 
-constexpr const DriveSlotNames& SlotNames(DriveNumber drive) { return kDriveSlots[drive - kFirstDrive]; }
+constexpr const DriveSlotNames& SlotNames(DriveNumber drive) {
+  assert(drive >= kFirstDrive && drive <= kLastDrive && "the survey has slots for C to Z");
+  return kDriveSlots[drive - kFirstDrive];
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstdint>
 
 // Drive numbers: 1 is A, 2 is B, 3 is C ... 26 is Z (0 would be the current drive).
@@ -7,7 +8,10 @@ using DriveNumber = int;
 constexpr DriveNumber kFirstDrive = 3;  // C
 constexpr DriveNumber kLastDrive = 26;  // Z
 
-constexpr char DriveLetter(DriveNumber d) { return char('A' + d - 1); }
+constexpr char DriveLetter(DriveNumber d) {
+  assert(d >= 1 && d <= kLastDrive && "drive numbers are 1 (A) to 26 (Z)");
+  return char('A' + d - 1);
+}
 
 // Where the survey asks about drives. A pass calls StartPass first, then asks the drives in turn.
 // Both queries answer a byte count, or -1 when the system's query for that drive fails.

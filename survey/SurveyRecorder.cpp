@@ -1,5 +1,7 @@
 #include "survey/SurveyRecorder.h"
 
+#include <cassert>
+
 void SurveyRecorder::Add(std::string_view control, std::string_view property, std::string_view value) {
   std::string line;
   line.reserve(control.size() + property.size() + value.size() + 2);
@@ -28,5 +30,6 @@ void SurveyRecorder::SetProgress(std::string_view control, std::int64_t value) {
 }
 
 void SurveyRecorder::SelectDrive(std::string_view control, char letter) {
+  assert(letter >= 'A' && letter <= 'Z' && "the pass selects drives by upper-case letter");
   Add(control, "Drive", std::string_view(&letter, 1));
 }

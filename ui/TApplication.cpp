@@ -1,11 +1,13 @@
 #include "ui/TApplication.h"
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(WindowBackend& backend) : TComponent(nullptr), FBackend(backend) {
+  assert(!Application && "one application at a time");
   Application = this;
 }
 

@@ -18,7 +18,7 @@ class TApplication : public TComponent {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Sets the global Application; the backend outlives the application.
+  // Sets the global Application (one at a time); the backend outlives the application.
   explicit TApplication(WindowBackend& backend);
   ~TApplication() override;
 

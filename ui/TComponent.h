@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,10 @@ class TComponent : public TObject {
   void SetName(std::string name) { FName = std::move(name); }
 
   int ComponentCount() const { return int(FComponents.size()); }
-  TComponent* Components(int index) const { return FComponents[std::size_t(index)].get(); }
+  TComponent* Components(int index) const {
+    assert(index >= 0 && index < ComponentCount() && "a component index past the owned ones");
+    return FComponents[std::size_t(index)].get();
+  }
   // The owned component with that name, or nullptr.
   TComponent* FindComponent(std::string_view name) const;
   // Deletes every owned component, last created first.

@@ -1,6 +1,7 @@
 #include "ui/TControl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "ui/TForm.h"
@@ -34,6 +35,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
+  for (const TControl* p = parent; p; p = p->FParent) assert(p != this && "a control inside itself");
   Invalidate();
   if (FParent) {
     TWinControl* old = FParent;

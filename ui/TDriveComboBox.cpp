@@ -1,6 +1,7 @@
 #include "ui/TDriveComboBox.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "ui/DriveIcons.h"
@@ -16,6 +17,12 @@ bool NamesDrive(const TDriveItem& item, char upper) {
   return item.Name.size() >= 2 && Upper(item.Name[0]) == upper && item.Name[1] == ':';
 }
 
+// The entries are kept sorted and looked up by their letters.
+[[maybe_unused]] bool UpperCaseLetters(const std::vector<TDriveItem>& items) {
+  return std::all_of(items.begin(), items.end(),
+                     [](const auto& item) { return item.Letter >= 'A' && item.Letter <= 'Z'; });
+}
+
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(TComponent* owner) : TWinControl(owner), FSource(DefaultSource) {
@@ -24,6 +31,7 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TWinControl(owner), FSource(
   if (!FSource) return;
   FGeneration = FSource->Generation();
   FItems = FSource->Drives();
+  assert(UpperCaseLetters(FItems) && "a drive source gives upper-case letters");
   std::sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a.Letter < b.Letter; });
   if (const char current = FSource->CurrentDrive()) SetDrive(current);
 }
@@ -51,8 +59,9 @@ void TDriveComboBox::Refresh(char upper) {
   const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const auto& item) { return item.Letter == upper; });
   if (generation == FGeneration && known) return;
   FGeneration = generation;
-  for (TDriveItem fresh : FSource->Drives()) {
-    fresh.Letter = Upper(fresh.Letter);
+  const std::vector<TDriveItem> drives = FSource->Drives();
+  assert(UpperCaseLetters(drives) && "a drive source gives upper-case letters");
+  for (TDriveItem fresh : drives) {
     const auto at = std::lower_bound(FItems.begin(), FItems.end(), fresh.Letter,
                                      [](const TDriveItem& item, char l) { return item.Letter < l; });
     const int index = int(at - FItems.begin());
@@ -111,7 +120,7 @@ void TDriveComboBox::Paint(TCanvas& canvas) {
   // the icon 2 px in, the text 6 px after the icon.
   const TDriveItem& item = FItems[std::size_t(FItemIndex)];
   const Rect r{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
-  canvas.IntersectClip(r);
+  const ScopedClip clip(canvas, r);
   DrawDriveIcon(canvas, r.left + 2, (r.top + r.bottom - 16) / 2, item.Type);
   canvas.Font.Assign(Font());
   canvas.Brush.Style = bsClear;

@@ -88,12 +88,8 @@ void TGauge::Paint(TCanvas& canvas) {
   const int y = (area.height() + 1 - canvas.TextHeight(text)) / 2;
   // The same text twice, each copy clipped to one part, so it reads in both.
   for (const auto& [part, color] : {std::pair{filled, FBackColor}, std::pair{empty, Font().Color()}}) {
-    TCanvas clipped;
-    clipped.Attach(canvas.surface(), canvas.origin(),
-                   canvas.ClipRect().intersected(part).translated(canvas.origin()));
-    clipped.Font.Assign(Font());
-    clipped.Font.SetColor(color);
-    clipped.Brush.Style = bsClear;
-    clipped.TextOut(x, y, text);
+    const ScopedClip clip(canvas, part);
+    canvas.Font.SetColor(color);
+    canvas.TextOut(x, y, text);
   }
 }

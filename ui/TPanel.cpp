@@ -85,6 +85,6 @@ void TPanel::Paint(TCanvas& canvas) {
   if (FAlignment == taRightJustify) x = r.right - w;
   if (FAlignment == taCenter) x = r.left + (r.width() - w) / 2;
   const int y = (r.top + r.bottom - h) / 2;
-  canvas.IntersectClip(r);
+  const ScopedClip clip(canvas, r);
   canvas.TextOut(x, y, Caption());
 }

@@ -1,6 +1,7 @@
 #include "ui/TWinControl.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "ui/TForm.h"
 
@@ -9,10 +10,14 @@ TWinControl::~TWinControl() {
   for (TControl* c : FControls) c->FParent = nullptr;
 }
 
-void TWinControl::InsertControl(TControl* control) { FControls.push_back(control); }
+void TWinControl::InsertControl(TControl* control) {
+  assert(std::find(FControls.begin(), FControls.end(), control) == FControls.end() && "a child listed twice");
+  FControls.push_back(control);
+}
 
 void TWinControl::RemoveControl(TControl* control) {
-  std::erase(FControls, control);
+  [[maybe_unused]] const auto removed = std::erase(FControls, control);
+  assert(removed == 1 && "a control leaves a parent that does not list it");
 }
 
 void TWinControl::NotifyChildrenColor() {

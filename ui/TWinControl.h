@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <vector>
 
 #include "ui/TControl.h"
@@ -14,7 +15,10 @@ class TWinControl : public TControl {
 
   // Children in the order they were given this parent.
   int ControlCount() const { return int(FControls.size()); }
-  TControl* Controls(int index) const { return FControls[std::size_t(index)]; }
+  TControl* Controls(int index) const {
+    assert(index >= 0 && index < ControlCount() && "a control index past the children");
+    return FControls[std::size_t(index)];
+  }
 
   // Lays the aligned children out along the client edges: alTop, alBottom, alLeft, alRight,
   // then alClient. `changed` is the child whose change asked for it; it goes first among

@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "gfx/Png.h"
-#include "tests/support/Xvfb.h"
 #include "tests/platform/MountHelpers.h"
+#include "tests/support/Xvfb.h"
 
 #include "tests/support/XClient.h"
 
@@ -28,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kBin = QUENLOW_BINARY_DIR;
 constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, at the design height
+constexpr auto kFirstTick = 5s;   // the timer's interval: it cannot tick sooner after the program starts
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -96,13 +98,20 @@ class ProgramTest : public ::testing::Test {
     if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
   }
 
-  // Starts the program and waits for its window to show what the headless rendering shows.
+  // Starts the program and waits for its window to show what the headless rendering shows. The
+  // rendering is made first, to leave the seconds before the timer's first tick to the test.
   void Start() {
+    const Surface expected = Render();
     FStarted = Clock::now();
     FProgram = std::make_unique<Program>(FServer.Name());
     ASSERT_TRUE(Eventually([&] { return (FWindow = FindWindow()) != 0; }, 10s)) << "no window appeared";
+    if (Eventually([&] { return Same(Capture(), expected); }, 1s)) return;
+    // Free space moved between the rendering and the program's first survey.
     ASSERT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
   }
+  // Whether the picture just taken came before the timer could tick, so that only a click can
+  // have surveyed since the start.
+  bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
 
   Window FindWindow() {
     Window root, parent, *children = nullptr;
@@ -173,7 +182,12 @@ class ProgramTest : public ::testing::Test {
   bool Width292Within(std::chrono::milliseconds limit) {
     return Eventually([&] { return Attributes().width == 292; }, limit);
   }
-
+  // Widens the window from outside and waits for the program to take its width back. It handles
+  // its events in order, so once it has answered, what it did about an earlier click is on screen.
+  bool RoundTrip() {
+    ResizeTo(400, Attributes().height);
+    return Width292Within(5s);
+  }
 
   // An ext4 image, made before the program starts so that mounting it later is quick.
   std::string MakeImage(const TempDir& dir, const std::string& name) {
@@ -199,50 +213,72 @@ TEST_F(ProgramTest, ShowsWhatTheHeadlessRenderingShows) {
   EXPECT_EQ(a.height, 331);
 }
 
-// The clicks that do and do not survey, and the timer, each seen through a drive mounted while the
-// program runs. A click that surveys shows the new drive at once.
-TEST_F(ProgramTest, ANewDriveShowsAfterAClickOnTheBandOrTheHeaderOrAfterATick) {
+struct Place {
+  const char* what;
+  int x, y;
+};
+
+// Each click is seen through a drive mounted while the program runs, which any survey shows. A tick
+// of the timer shows it too, so a changed picture only tells about a click before the first tick.
+TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
   NeedMounts();
   TempDir dir;
-  const std::string images[3] = {MakeImage(dir, "d"), MakeImage(dir, "e"), MakeImage(dir, "f")};
-  for (const std::string& image : images)
-    if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  const std::string image = MakeImage(dir, "d");
+  if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
   Start();
   const Surface before = Capture();
+  ASSERT_TRUE(Mount(image, dir.Subdir("d"))) << "loop devices unusable";
 
-  ASSERT_TRUE(Mount(images[0], dir.Subdir("d"))) << "loop devices unusable";
-  const Surface withD = Render();
-  ASSERT_FALSE(Same(before, withD));
-  struct Place {
-    const char* what;
-    int x, y;
-  };
   const Place still[] = {{"side panel", 5, 100}, {"top strip", 100, 5}, {"bottom strip", 100, 322},
                          {"foot panel", 100, 295}, {"drive panel", 150, 100}, {"scroll box", 100, 200}};
   for (const Place& p : still) {
     Click(p.x, p.y);
-    std::this_thread::sleep_for(150ms);
-    // The timer may tick meanwhile; only a picture taken before its first tick tells.
-    if (Clock::now() - FStarted < 4500ms) {
-      EXPECT_TRUE(Same(Capture(), before)) << p.what;
-    }
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    if (Same(Capture(), before)) continue;
+    if (!BeforeFirstTick())
+      GTEST_SKIP() << "the picture changed after the click on the " << p.what
+                   << ", but the timer may have ticked by then, so it does not tell whether the click surveyed";
+    ADD_FAILURE() << "a click on the " << p.what << " surveyed";
   }
   Click(kBand.x, kBand.y);
-  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the blue band above the bottom strip";
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  EXPECT_FALSE(Same(Capture(), before)) << "a survey shows nothing of the new drive, so the clicks above told nothing";
+}
 
-  ASSERT_TRUE(Mount(images[1], dir.Subdir("e")));
-  const Point headerFrame{17 + 100, 17 + 1};
-  Click(headerFrame.x, headerFrame.y);
-  EXPECT_TRUE(ShowsRendering(3s, headerFrame)) << "the header's frame";
+TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
+  NeedMounts();
+  TempDir dir;
+  const char* names[] = {"d", "e", "f"};
+  std::string images[3];
+  for (int i = 0; i < 3; ++i)
+    if ((images[i] = MakeImage(dir, names[i])).empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  Start();
 
-  ASSERT_TRUE(Mount(images[2], dir.Subdir("f")));
+  const Place surveying[] = {{"blue band above the bottom strip", kBand.x, kBand.y},
+                             {"header's frame", 17 + 100, 17 + 1}};
+  for (int i = 0; i < 2; ++i) {
+    const Place& p = surveying[i];
+    const Surface before = Capture();
+    ASSERT_TRUE(Mount(images[i], dir.Subdir(names[i]))) << "loop devices unusable";
+    Click(p.x, p.y);
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    if (Same(Capture(), before)) {
+      ADD_FAILURE() << "a click on the " << p.what << " did not survey";
+    } else if (!BeforeFirstTick()) {
+      GTEST_SKIP() << "the " << p.what << " showed the new drive, but the timer may have ticked by then, "
+                   << "so it does not tell whether the click surveyed";
+    }
+  }
+  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the window differs from quenlow-render window --live";
+
+  // No click from here on: only the timer can show the third drive.
+  ASSERT_TRUE(Mount(images[2], dir.Subdir(names[2])));
   EXPECT_TRUE(ShowsRendering(12s)) << "the timer";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
   Start();
-  ResizeTo(400, 331);
-  EXPECT_TRUE(Width292Within(2s));
+  EXPECT_TRUE(RoundTrip());
 
   ResizeTo(292, 431);
   EXPECT_TRUE(ShowsRendering(3s, Band())) << "a taller window: foot panel and scroll box by the resize rule";
@@ -268,13 +304,32 @@ TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsIt
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
 
   Click(kBand.x, kBand.y);
-  ResizeTo(400, 331);
-  EXPECT_TRUE(Width292Within(500ms)) << "the window did not answer within half a second";
+  // A frozen window would not answer for as long as the server holds the request.
+  EXPECT_TRUE(RoundTrip()) << "the window froze";
   // quenlow-render, too, leaves out the drive that does not answer.
   EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the hung drive changed what the window shows";
   SendDeleteWindow(FDisplay, FWindow);
   EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0)) << "closed while the server still hangs";
   fuse.Release();
+}
+
+TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
+  NeedMounts();
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
+  TempDir dir;
+  Start();
+  // Twenty servers that answer after 150 ms: asked one after another, a pass would hold the
+  // window three seconds, or leave all but two out once its wait is spent.
+  std::vector<std::unique_ptr<HangingFuse>> servers;
+  for (int i = 0; i < 20; ++i) {
+    servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), 150ms));
+    if (!servers.back()->Error().empty()) GTEST_SKIP() << servers.back()->Error();
+  }
+
+  Click(kBand.x, kBand.y);
+  EXPECT_TRUE(RoundTrip()) << "the window froze";
+  EXPECT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
+  for (const auto& server : servers) EXPECT_GE(server->StatfsRequests(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gfx/TCanvas.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,71 @@ TEST(TCanvas, ClipOnlyShrinksAndIsReportedLocally) {
   canvas.Brush.Color = clRed;
   canvas.FillRect({-100, -100, 100, 100});
   EXPECT_TRUE(PixelsFollow(s, [](int x, int y) { return Rect{3, 4, 5, 5}.contains(x, y); }, kRed, kWhite));
+}
+
+TEST(ScopedClip, NarrowsWhileItLivesAndGivesBackTheClipItFound) {
+  Surface s(10, 10, kWhite);
+  TCanvas canvas;
+  canvas.Attach(&s, {2, 3}, {1, 1, 9, 9});
+  canvas.Brush.Color = clRed;
+  const Rect outer = canvas.ClipRect();
+  {
+    const ScopedClip a(canvas, {0, 0, 5, 5});
+    EXPECT_EQ(canvas.ClipRect(), (Rect{0, 0, 5, 5}));
+    {
+      const ScopedClip b(canvas, {3, -10, 100, 100});
+      EXPECT_EQ(canvas.ClipRect(), (Rect{3, 0, 5, 5}));
+      canvas.IntersectClip({0, 0, 4, 1});  // undone with b
+      canvas.FillRect({-100, -100, 100, 100});
+    }
+    EXPECT_EQ(canvas.ClipRect(), (Rect{0, 0, 5, 5}));
+  }
+  EXPECT_EQ(canvas.ClipRect(), outer);
+  EXPECT_TRUE(PixelsFollow(s, [](int x, int y) { return Rect{5, 3, 6, 4}.contains(x, y); }, kRed, kWhite));
+  canvas.FillRect({-100, -100, 100, 100});
+  EXPECT_TRUE(PixelsFollow(s, [](int x, int y) { return Rect{1, 1, 9, 9}.contains(x, y); }, kRed, kWhite));
+}
+
+TEST(ScopedClip, OnlyShrinks) {
+  struct Case {
+    const char* name;
+    Rect scope;  // local
+    Rect clip;   // local, while the scope lives
+  };
+  // The canvas's clip is {2, 2, 6, 6} with the origin at (0, 0).
+  const Case cases[] = {
+      {"wider on every side", {-5, -5, 50, 50}, {2, 2, 6, 6}},
+      {"across one edge", {4, 0, 9, 9}, {4, 2, 6, 6}},
+      {"inside", {3, 3, 4, 5}, {3, 3, 4, 5}},
+      {"beside", {6, 0, 9, 9}, {}},
+      {"empty", {3, 3, 3, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface s(10, 10, kWhite);
+    TCanvas canvas;
+    canvas.Attach(&s, {}, {2, 2, 6, 6});
+    canvas.Brush.Color = clRed;
+    {
+      const ScopedClip clip(canvas, c.scope);
+      EXPECT_EQ(canvas.ClipRect(), c.clip);
+      canvas.FillRect({0, 0, 10, 10});
+    }
+    EXPECT_TRUE(PixelsFollow(s, [&](int x, int y) { return c.clip.contains(x, y); }, kRed, kWhite));
+    EXPECT_EQ(canvas.ClipRect(), (Rect{2, 2, 6, 6}));
+  }
+}
+
+TEST(ScopedClipDeathTest, AnOuterScopeEndingFirstIsCaught) {
+  Surface s(10, 10, kWhite);
+  TCanvas canvas(&s);
+  const auto outerFirst = [&] {
+    std::optional<ScopedClip> outer(std::in_place, canvas, Rect{0, 0, 8, 8});
+    std::optional<ScopedClip> inner(std::in_place, canvas, Rect{0, 0, 4, 4});
+    outer.reset();
+    inner.reset();
+  };
+  EXPECT_DEBUG_DEATH(outerFirst(), "clip scopes end innermost first");
 }
 
 TEST(TCanvas, WithoutSurfaceDrawsNothingAndReadsZero) {

@@ -10,17 +10,20 @@
 #include <string>
 #include <string_view>
 
-// Whether `program` is an executable on PATH.
-inline bool OnPath(const std::string& program) {
+// Where `program` is found as an executable on PATH; empty when it is not.
+inline std::string FindOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "/usr/bin:/bin";
   for (;;) {
     const std::size_t colon = rest.find(':');
-    if (access((std::string(rest.substr(0, colon)) + "/" + program).c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
+    std::string candidate = std::string(rest.substr(0, colon)) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return {};
     rest.remove_prefix(colon + 1);
   }
 }
+
+inline bool OnPath(const std::string& program) { return !FindOnPath(program).empty(); }
 
 // A private X server for one test. Xvfb picks a free display number itself and tells it
 // through -displayfd once it accepts connections, so tests running side by side never race
