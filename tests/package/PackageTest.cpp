@@ -1,0 +1,248 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// The files an install puts under its prefix, which the package holds under /usr; nothing else,
+// so no test or benchmark program.
+std::vector<std::string> InstalledFiles() {
+  std::vector<std::string> files = {
+      "bin/quenlow",
+      "bin/quenlow-render",
+      "share/applications/quenlow.desktop",
+      "share/man/man1/quenlow.1",
+      "share/man/man1/quenlow-render.1",
+      "share/metainfo/io.github.quenlow.Quenlow.metainfo.xml",
+  };
+  for (int size : kIconSizes) {
+    const std::string side = std::to_string(size);
+    files.push_back("share/icons/hicolor/" + side + "x" + side + "/apps/quenlow.png");
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Quote(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The value of `key=` in a desktop entry.
+std::string EntryValue(const std::string& entry, const std::string& key) {
+  const std::size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + key.size() + 2;
+  return entry.substr(start, entry.find('\n', start) - start);
+}
+
+// What a PNG file's header says: its size and colour type (6: RGB with alpha).
+struct PngHeader {
+  unsigned width = 0;
+  unsigned height = 0;
+  int colorType = -1;
+  bool operator==(const PngHeader&) const = default;
+};
+
+PngHeader ReadPngHeader(const fs::path& path) {
+  const std::string bytes = Slurp(path).substr(0, 26);
+  if (bytes.size() < 26 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return {};
+  const auto u32 = [&bytes](std::size_t at) {
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  return {u32(16), u32(20), static_cast<unsigned char>(bytes[25])};
+}
+
+// What a command prints, as one line without its end.
+std::string OutputLine(const std::string& command) {
+  std::string line = RunCommand(command).output;
+  line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+  return line;
+}
+
+std::string Architecture() { return OutputLine("dpkg --print-architecture"); }
+
+// Every regular file under root, relative to it, sorted.
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class Package : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quenlow-package-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path dir;
+};
+
+TEST_F(Package, InstallPutsEachFileWhereTheDesktopLooksForIt) {
+  const fs::path prefix = dir / "usr";
+  const CommandResult install =
+      RunCommand("cmake --install " + Quote(QUENLOW_BINARY_DIR) + " --prefix " + Quote(prefix.string()));
+  ASSERT_EQ(install.status, 0) << install.output;
+  ASSERT_EQ(FilesUnder(prefix), InstalledFiles());
+
+  for (const char* program : {"bin/quenlow", "bin/quenlow-render"})
+    EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program;
+  for (int size : kIconSizes) {
+    const std::string side = std::to_string(size);
+    EXPECT_EQ(ReadPngHeader(prefix / "share/icons/hicolor" / (side + "x" + side) / "apps/quenlow.png"),
+              (PngHeader{unsigned(size), unsigned(size), 6}))
+        << side << " px, with alpha";
+  }
+
+  // The menu entry starts the installed program and shows the installed icon; the metainfo
+  // names that entry, and its newest release is this build's version.
+  const std::string entry = Slurp(prefix / "share/applications/quenlow.desktop");
+  const std::string exec = EntryValue(entry, "Exec");
+  const std::string icon = EntryValue(entry, "Icon");
+  EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / exec)) << "Exec=" << exec;
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/48x48/apps" / (icon + ".png"))) << "Icon=" << icon;
+  const std::string metainfo = Slurp(prefix / "share/metainfo/io.github.quenlow.Quenlow.metainfo.xml");
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">quenlow.desktop</launchable>"), std::string::npos);
+  const std::size_t release = metainfo.find("<release ");
+  ASSERT_NE(release, std::string::npos);
+  const std::string newest = metainfo.substr(release, metainfo.find('>', release) - release);
+  EXPECT_NE(newest.find(" version=\"" QUENLOW_VERSION "\""), std::string::npos) << newest;
+}
+
+// The regular files a .deb holds, relative to /usr, sorted.
+std::vector<std::string> FilesInDeb(const fs::path& deb) {
+  std::vector<std::string> files;
+  std::istringstream lines(RunCommand("dpkg-deb --contents " + Quote(deb.string())).output);
+  for (std::string line; std::getline(lines, line);) {
+    // -rwxr-xr-x root/root 1234 2026-01-01 00:00 ./usr/bin/quenlow
+    const std::size_t path = line.find(" ./usr/");
+    if (line.starts_with("-") && path != std::string::npos) files.push_back(line.substr(path + 7));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The package names in a Depends field, without their versions.
+std::set<std::string> DependsNames(const std::string& field) {
+  std::set<std::string> names;
+  std::istringstream items(field);
+  for (std::string item; std::getline(items, item, ',');) {
+    std::istringstream words(item);
+    std::string name;
+    if (words >> name) names.insert(name);
+  }
+  return names;
+}
+
+TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
+  const CommandResult pack = RunCommand("cpack -G DEB --config " + Quote(QUENLOW_BINARY_DIR "/CPackConfig.cmake") +
+                                        " -B " + Quote(dir.string()));
+  ASSERT_EQ(pack.status, 0) << pack.output;
+  const fs::path deb = dir / ("quenlow_" QUENLOW_VERSION "_" + Architecture() + ".deb");
+  ASSERT_TRUE(fs::exists(deb)) << pack.output;
+
+  EXPECT_EQ(FilesInDeb(deb), InstalledFiles());
+  const auto field = [&deb](const std::string& name) {
+    return OutputLine("dpkg-deb --field " + Quote(deb.string()) + " " + name);
+  };
+  EXPECT_EQ(field("Package"), "quenlow");
+  EXPECT_EQ(field("Version"), QUENLOW_VERSION);
+  const std::set<std::string> depends = DependsNames(field("Depends"));
+  // The faces by name; the libraries as dpkg-shlibdeps found them in the programs.
+  for (const char* name :
+       {"fonts-wine", "fonts-liberation", "libc6", "libx11-6", "libfreetype6", "libfontconfig1", "libpng16-16"})
+    EXPECT_TRUE(depends.count(name)) << name << " missing from " << field("Depends");
+}
+
+// The names below the places a package may write to, sorted: what a removal must restore.
+std::vector<std::string> SystemSnapshot() {
+  std::vector<std::string> names;
+  for (const char* root : {"/usr/bin", "/usr/share/applications", "/usr/share/man/man1", "/usr/share/metainfo",
+                           "/usr/share/icons", "/usr/share/doc", "/etc"}) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      names.push_back(it->path().string());
+  }
+  for (const auto& entry : fs::directory_iterator("/var/lib/dpkg/info"))
+    if (entry.path().filename().string().starts_with("quenlow.")) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PackageKnown() {
+  const CommandResult r = RunCommand("dpkg-query --show --showformat='${db:Status-Status}' quenlow");
+  return r.status == 0 && r.output != "not-installed";
+}
+
+TEST_F(Package, InstallsWithDpkgAndLeavesNothingBehindWhenPurged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
+  if (PackageKnown()) GTEST_SKIP() << "a quenlow package is on this system already; this test would remove it";
+
+  const CommandResult build = RunCommand("cmake --build " + Quote(QUENLOW_BINARY_DIR) + " --target package");
+  ASSERT_EQ(build.status, 0) << build.output;
+  const std::string deb = QUENLOW_BINARY_DIR "/quenlow_" QUENLOW_VERSION "_" + Architecture() + ".deb";
+  ASSERT_TRUE(fs::exists(deb)) << build.output;
+
+  const std::vector<std::string> before = SystemSnapshot();
+  const CommandResult install = RunCommand("dpkg --install " + Quote(deb));
+  const bool installed = PackageKnown();
+  EXPECT_EQ(install.status, 0) << install.output;
+  if (install.status == 0) {
+    EXPECT_EQ(::access("/usr/bin/quenlow", X_OK), 0);
+    EXPECT_EQ(::access("/usr/bin/quenlow-render", X_OK), 0);
+    const CommandResult version = RunCommand("/usr/bin/quenlow --version");
+    EXPECT_EQ(version.status, 0) << version.output;
+    EXPECT_EQ(version.output, "quenlow " QUENLOW_VERSION "\n");
+    for (const char* page : {"quenlow", "quenlow-render"}) {
+      const CommandResult where = RunCommand(std::string("man --where ") + page);
+      EXPECT_EQ(where.output, "/usr/share/man/man1/" + std::string(page) + ".1\n") << page;
+    }
+    EXPECT_TRUE(fs::is_regular_file("/usr/share/applications/quenlow.desktop"));
+  }
+  if (installed) {
+    const CommandResult purge = RunCommand("dpkg --purge quenlow");
+    EXPECT_EQ(purge.status, 0) << purge.output;
+  }
+  EXPECT_FALSE(PackageKnown());
+  const std::vector<std::string> after = SystemSnapshot();
+  std::vector<std::string> leftBehind, lost;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(leftBehind));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+  EXPECT_EQ(leftBehind, std::vector<std::string>{});
+  EXPECT_EQ(lost, std::vector<std::string>{});
+}
+
+}  // namespace
