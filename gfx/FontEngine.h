@@ -1,17 +1,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gfx/TFont.h"
-
-struct FT_LibraryRec_;
-struct FT_FaceRec_;
 
 // Glyph pixels in columns x0..x1-1 of row y; x counts from the pen position, y from the top of
 // the text cell.
@@ -27,12 +22,12 @@ struct Glyph {
   std::uint32_t runCount = 0;
 };
 
-// One face at one pixel size. Text is Windows-1252, one byte per character; each glyph is
-// rendered monochrome on first use and kept as runs.
+// One face at one pixel size, as the canvas draws it. Text is Windows-1252, one byte per
+// character; each glyph is rendered monochrome on first use and kept as runs. A font engine
+// renders the glyphs; the canvas sees only this.
 class FontFace {
  public:
-  FontFace(FT_FaceRec_* face, int ascent, int height, bool syntheticBold);
-  ~FontFace();
+  virtual ~FontFace() = default;
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
@@ -47,44 +42,43 @@ class FontFace {
   std::span<const GlyphRun> runs(const Glyph& g) const {
     return {FRuns.data() + g.firstRun, g.runCount};
   }
+  // The advances, and the overhang of a synthesised bold face past the last of them.
   int TextWidth(std::string_view text);
 
-  std::string Family() const;
-  std::string StyleName() const;
-  bool SyntheticBold() const { return FSyntheticBold; }
+  // The family of the face actually drawn with, which a fallback may have chosen.
+  virtual std::string Family() const = 0;
+
+ protected:
+  FontFace(int ascent, int height, int overhang) : FAscent(ascent), FHeight(height), FOverhang(overhang) {}
+
+  // Renders c's glyph, giving its ink to Ink row by row from the top, left to right within a
+  // row; returns its advance (0, and no ink, when the face cannot render it).
+  virtual int Render(unsigned char c) = 0;
+  // Columns x0..x1-1 of row y, as GlyphRun counts them; joins a run it touches on the same row.
+  void Ink(long y, long x0, long x1);
 
  private:
   void Load(unsigned char c);
 
-  FT_FaceRec_* FFace;
   int FAscent;
   int FHeight;
-  bool FSyntheticBold;
-  bool FUnicode = false;  // the face maps Unicode; otherwise bytes are its own codes
+  int FOverhang;
   std::array<Glyph, 256> FGlyphs{};
   std::array<bool, 256> FLoaded{};
   std::vector<GlyphRun> FRuns;
+  std::uint32_t FFirstRun = 0;  // of the glyph being rendered
 };
 
-// Where the faces named in form definitions live; tests point these elsewhere.
-struct FontPlaces {
-  std::string wineFonts = "/usr/share/wine/fonts";
-  std::string liberation = "/usr/share/fonts/truetype/liberation";
-  bool fontconfig = true;
-};
-
-// Resolves TFonts to cached faces. "MS Sans Serif" is the Windows bitmap face from fonts-wine,
-// "Arial" is Liberation Sans; any other name, or a file that will not load, goes to fontconfig's
-// best match, then to "sans-serif". Faces are never released while the engine lives, so a
-// FontFace pointer stays valid. Not thread-safe: the UI thread only.
+// Resolves TFonts to faces and keeps them: a FontFace pointer stays valid while the engine lives.
+// Not thread-safe: the UI thread only.
 class FontEngine {
  public:
-  explicit FontEngine(FontPlaces places = {});
-  ~FontEngine();
+  FontEngine() = default;
+  virtual ~FontEngine() = default;
   FontEngine(const FontEngine&) = delete;
   FontEngine& operator=(const FontEngine&) = delete;
 
-  // The engine TCanvas draws with.
+  // The engine TCanvas draws with: FreeType's on Linux, GDI's on Windows, whichever is linked.
   static FontEngine& Default();
 
   // nullptr when no font at all can be loaded.
@@ -92,6 +86,11 @@ class FontEngine {
     if (FLast < FResolved.size() && FResolved[FLast].Matches(font)) return FResolved[FLast].face;
     return Lookup(font);
   }
+
+ protected:
+  // height is a TFont height other than 0, within +-1000 pixels (which keeps glyph runs inside
+  // 16 bits): negative, the character height; positive, the cell height.
+  virtual FontFace* Resolve(const std::string& name, int height, bool bold, bool italic) = 0;
 
  private:
   struct Resolved {
@@ -105,14 +104,7 @@ class FontEngine {
   };
 
   FontFace* Lookup(const TFont& font);
-  FontFace* Resolve(const std::string& name, int height, bool bold, bool italic);
-  FontFace* Open(const std::string& path, int faceIndex, int height, bool bold);
-  FontFace* OpenStrike(const std::string& path, int height, bool bold);
-  FontFace* Match(const std::string& family, int height, bool bold, bool italic);
 
-  FontPlaces FPlaces;
-  FT_LibraryRec_* FLibrary = nullptr;
-  std::map<std::string, std::unique_ptr<FontFace>> FFaces;  // by file, face index, size, bold
   std::vector<Resolved> FResolved;
   std::size_t FLast = 0;
 };

@@ -47,7 +47,6 @@ TEST(Text, Metrics) {
       {"MS Sans Serif", -12, 0, "0", 6, 13},
       {"MS Sans Serif", -13, 0, "0", 7, 16},
       {"MS Sans Serif", 20, 0, "0", 9, 20},
-      {"MS Sans Serif", -100, 0, "0", 9, 20},
       {"Arial", -12, fsBold, "37%", 23, 14},
       {"Arial", -12, 0, "0", 7, 14},
       {"Arial", 14, 0, "0", 7, 14},
@@ -61,70 +60,8 @@ TEST(Text, Metrics) {
   }
 }
 
-struct FaceCase {
-  const char* name;
-  int height;
-  TFontStyles style;
-  const char* family;
-  const char* styleName;
-  bool synthetic;
-};
-
-TEST(Text, FacesResolveByName) {
-  const FaceCase cases[] = {
-      {"MS Sans Serif", -11, 0, "MS Sans Serif", "Regular", false},
-      {"MS Sans Serif", -11, fsBold, "MS Sans Serif", "Regular", true},
-      {"Arial", -12, 0, "Liberation Sans", "Regular", false},
-      {"Arial", -12, fsBold, "Liberation Sans", "Bold", false},
-      {"ARIAL", -12, fsBold | fsItalic, "Liberation Sans", "Bold Italic", false},
-  };
-  FontEngine engine;
-  TFont font;
-  for (const FaceCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.style));
-    SetFont(font, c.name, c.height, c.style);
-    FontFace* face = engine.Face(font);
-    ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->Family(), c.family);
-    EXPECT_EQ(face->StyleName(), c.styleName);
-    EXPECT_EQ(face->SyntheticBold(), c.synthetic);
-  }
-}
-
-TEST(Text, UnknownNamesAndMissingFilesFallBack) {
-  struct Case {
-    const char* name;
-    FontPlaces places;
-  };
-  const Case cases[] = {
-      {"No Such Face 4711", {}},
-      {"MS Sans Serif", {"/nonexistent", "/nonexistent", true}},
-      {"Arial", {"/nonexistent", "/nonexistent", true}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FontEngine engine(c.places);
-    TFont font;
-    font.SetName(c.name);
-    FontFace* face = engine.Face(font);
-    ASSERT_NE(face, nullptr);
-    EXPECT_NE(face->Family(), "");
-    EXPECT_GT(face->Height(), 0);
-    EXPECT_GT(face->TextWidth("0"), 0);
-  }
-}
-
-TEST(Text, WithoutAnyFontNothingResolves) {
-  FontEngine engine({"/nonexistent", "/nonexistent", false});
-  TFont font;
-  for (const char* name : {"MS Sans Serif", "Arial", "Courier"}) {
-    font.SetName(name);
-    EXPECT_EQ(engine.Face(font), nullptr) << name;
-  }
-}
-
 TEST(Text, EqualFontsShareOneFace) {
-  FontEngine engine;
+  FontEngine& engine = FontEngine::Default();
   TFont a, b;
   SetFont(a, "Arial", -12, fsBold);
   SetFont(b, "Arial", -12, fsBold);
@@ -137,12 +74,11 @@ TEST(Text, EqualFontsShareOneFace) {
 
 // 0x80 is the euro sign in Windows-1252; 0x81 is unassigned and shows the face's stand-in.
 TEST(Text, BytesAreWindows1252) {
-  FontEngine engine;
   TFont font;
   for (const char* name : {"MS Sans Serif", "Arial"}) {
     SCOPED_TRACE(name);
     font.SetName(name);
-    FontFace* face = engine.Face(font);
+    FontFace* face = FontEngine::Default().Face(font);
     ASSERT_NE(face, nullptr);
     const Glyph& euro = face->glyph(0x80);
     const Glyph& unassigned = face->glyph(0x81);

@@ -89,9 +89,8 @@ std::vector<int> Shape(FontFace& face, unsigned char c) {
 // The drive view's face, at its 8-point size, has a glyph of its own for every byte the conversion
 // gives, and draws the three it leaves out as one bar.
 TEST(Windows1252, TheFaceDrawsEveryByteGiven) {
-  FontEngine engine;
   TFont font;
-  FontFace* face = engine.Face(font);
+  FontFace* face = FontEngine::Default().Face(font);
   ASSERT_NE(face, nullptr);
   const std::vector<int> standIn = Shape(*face, 0x81);
   const std::vector<int> bar = Shape(*face, 0x83);

@@ -1,0 +1,84 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/GdiFontEngine.h"
+#include "platform/win32/Win32Headers.h"
+#include "tests/support/TextPictures.h"
+
+namespace {
+
+// The pinned pictures are Wine's own "MS Sans Serif" and Liberation Sans, the faces Wine's GDI
+// draws with once Wine's fonts are in the prefix; Windows has faces of its own.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+FontFace* Face(FontEngine& engine, const char* name, int height, TFontStyles style) {
+  TFont font;
+  font.SetName(name);
+  font.SetHeight(height);
+  font.SetStyle(style);
+  return engine.Face(font);
+}
+
+struct FaceCase {
+  const char* name;
+  int height;
+  TFontStyles style;
+  const char* family;
+  int ascent;
+  int cell;
+  const char* text;
+  int width;
+};
+
+TEST(GdiFontEngine, TheWindowsFacesAndMetrics) {
+  if (!UnderWine()) GTEST_SKIP() << "pins the faces Wine draws with";
+  const FaceCase cases[] = {
+      {"MS Sans Serif", -11, 0, "MS Sans Serif", 11, 13, "0123456789", 60},
+      // One pixel wider per character, and the overhang of the last.
+      {"MS Sans Serif", -11, fsBold, "MS Sans Serif", 11, 13, "0123456789", 71},
+      {"MS Sans Serif", 0, 0, "MS Sans Serif", 11, 13, "0", 6},
+      {"ms sans serif", 13, 0, "MS Sans Serif", 11, 13, "0", 6},
+      {"Arial", -12, fsBold, "Liberation Sans", 11, 14, "37%", 23},
+      {"Arial", -12, 0, "Liberation Sans", 11, 14, "0", 7},
+  };
+  GdiFontEngine engine;
+  for (const FaceCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.height) + " " + std::to_string(c.style));
+    FontFace* face = Face(engine, c.name, c.height, c.style);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->Family(), c.family) << "Wine's fonts belong in the prefix's windows/Fonts folder";
+    EXPECT_EQ(face->Ascent(), c.ascent);
+    EXPECT_EQ(face->Height(), c.cell);
+    EXPECT_EQ(face->TextWidth(c.text), c.width);
+    EXPECT_EQ(face->TextWidth(""), 0);
+  }
+}
+
+// Any name resolves: GDI's font mapper stands in for a face the system lacks.
+TEST(GdiFontEngine, UnknownNamesResolveToSomeFace) {
+  GdiFontEngine engine;
+  FontFace* face = Face(engine, "No Such Face 4711", -11, 0);
+  ASSERT_NE(face, nullptr);
+  EXPECT_NE(face->Family(), "");
+  EXPECT_GT(face->Height(), 0);
+  EXPECT_GT(face->TextWidth("0"), 0);
+  EXPECT_GT(face->runs(face->glyph('0')).size(), 0u);
+}
+
+TEST(GdiFontEngine, DrawsTheWindowsTextsAsFreeTypeDoes) {
+  if (!UnderWine()) GTEST_SKIP() << "the pictures are of the faces Wine draws with";
+  const auto pinned = text_pictures::Pinned();
+  for (const text_pictures::Case& c : text_pictures::Cases()) {
+    const std::string label = text_pictures::Label(c);
+    SCOPED_TRACE(label);
+    const auto it = pinned.find(label);
+    ASSERT_NE(it, pinned.end()) << "not pinned: run the FreeType engine's tests on Linux";
+    EXPECT_EQ(text_pictures::Picture(c), it->second);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/win32/Win32Drives.h"
+#include "survey/SurveyPass.h"
+#include "survey/SurveyRecorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr std::int64_t kMegabyte = 1 << 20;
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+bool Has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+Lines Pass(DriveList& drives) {
+  SurveyRecorder recorder;
+  RunSurveyPass(drives, recorder);
+  return recorder.Lines();
+}
+
+// Checks `condition` every 10 ms until it holds or `limit` has passed.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// Holds the queries that reach it until the test opens it, or `limit` has passed, so that no test
+// hangs for good.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+
+  void Open() {
+    std::lock_guard<std::mutex> hold(lock);
+    open = true;
+    opened.notify_all();
+  }
+  void Hold(std::chrono::milliseconds limit = 10s) {
+    std::unique_lock<std::mutex> hold(lock);
+    opened.wait_for(hold, limit, [&] { return open; });
+  }
+};
+
+// What a root answers in place of the system: nothing asks the system, figures below 0 fail.
+using Rule = std::function<std::optional<SpaceFigures>(const std::string& root)>;
+
+// The test's GetDiskFreeSpaceExA, which the look-up hands out. A plain function holds no state, so
+// its state lives here, made once and never destroyed: a query a test left blocked may return
+// after that test has ended, even while the program exits.
+struct FakeSystem {
+  std::mutex lock;
+  Rule rule;
+  std::map<std::string, int> calls;       // by root
+  std::map<std::string, DWORD> threadOf;  // the thread that asked each root last
+};
+
+FakeSystem& Fake() {
+  static FakeSystem* fake = new FakeSystem;
+  return *fake;
+}
+
+BOOL WINAPI FakeDiskFreeSpaceEx(LPCSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER free) {
+  Rule rule;
+  {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    ++Fake().calls[root];
+    Fake().threadOf[root] = GetCurrentThreadId();
+    rule = Fake().rule;
+  }
+  const std::optional<SpaceFigures> answer = rule ? rule(root) : std::nullopt;
+  if (!answer) return GetDiskFreeSpaceExA(root, available, total, free);
+  if (answer->freeBytes < 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  available->QuadPart = ULONGLONG(answer->freeBytes);
+  total->QuadPart = ULONGLONG(answer->totalBytes);
+  free->QuadPart = total->QuadPart;  // more than the caller may use, as with a quota
+  return TRUE;
+}
+static_assert(std::is_same_v<decltype(&FakeDiskFreeSpaceEx), Win32Drives::DiskFreeSpaceEx>);
+
+// Drives whose GetDiskFreeSpaceExA is the fake, and whose kinds are the system's but where `kinds`
+// (by letter) says otherwise.
+class Win32DrivesTest : public ::testing::Test {
+ protected:
+  using Kinds = std::map<char, UINT>;
+
+  void SetUp() override {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    Fake().rule = nullptr;
+    Fake().calls.clear();
+    Fake().threadOf.clear();
+  }
+  static void SetRule(Rule rule) {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    Fake().rule = std::move(rule);
+  }
+  static std::map<std::string, int> Calls() {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    return Fake().calls;
+  }
+  static DWORD ThreadOf(const std::string& root) {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    return Fake().threadOf[root];
+  }
+  static std::unique_ptr<Win32Drives> Open(std::shared_ptr<const Kinds> kinds = nullptr,
+                                           std::chrono::milliseconds timeout = 300ms) {
+    Win32DrivesOptions options;
+    options.lookUp = [](const char* name) {
+      const auto fake = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeDiskFreeSpaceEx));
+      return std::string_view(name) == "GetDiskFreeSpaceExA" ? fake : nullptr;
+    };
+    options.driveType = [kinds](const char* root) {
+      if (kinds) {
+        const auto it = kinds->find(root[0]);
+        if (it != kinds->end()) return it->second;
+      }
+      return GetDriveTypeA(root);
+    };
+    options.timeout = timeout;
+    return std::make_unique<Win32Drives>(std::move(options));
+  }
+  static std::unique_ptr<Win32Drives> Open(const Kinds& kinds, std::chrono::milliseconds timeout = 300ms) {
+    return Open(std::make_shared<const Kinds>(kinds), timeout);
+  }
+};
+
+// Wine's Z: is the Linux root. The runner hands in statvfs("/"), since this program cannot ask
+// Linux itself.
+TEST(Win32Drives, DriveZIsTheLinuxRootAsStatvfsFiguresIt) {
+  if (!UnderWine()) GTEST_SKIP() << "Z: is the Linux root only under Wine";
+  const char* statvfs = std::getenv("QUENLOW_ROOT_STATVFS");
+  if (!statvfs)
+    GTEST_SKIP() << "QUENLOW_ROOT_STATVFS is not set: statvfs(\"/\") as `stat -f -c '%a %b %S' /` prints it";
+  std::int64_t available = 0, blocks = 0, blockSize = 0;
+  ASSERT_TRUE(std::istringstream(statvfs) >> available >> blocks >> blockSize) << statvfs;
+
+  Win32Drives drives;
+  drives.StartPass();
+  EXPECT_EQ(drives.DriveTotalBytes(26), blocks * blockSize);
+  // Free space moves as others write; the space kept for root (f_bfree - f_bavail) is far larger
+  // than the slack, so the free figure is still told apart from it.
+  EXPECT_NEAR(double(drives.DriveFreeBytes(26)), double(available * blockSize), 32.0 * kMegabyte);
+}
+
+TEST(Win32Drives, TheOlderQueryGivesTheSameFigures) {
+  std::vector<std::string> looked;
+  Win32DrivesOptions options;
+  options.lookUp = [&](const char* name) {
+    looked.push_back(name);
+    return FARPROC(nullptr);
+  };
+  Win32Drives older(std::move(options));
+  Win32Drives extended;
+  EXPECT_EQ(looked, std::vector<std::string>{"GetDiskFreeSpaceExA"});
+
+  for (const DriveNumber d : {3, 26}) {
+    older.StartPass();
+    extended.StartPass();
+    SCOPED_TRACE(DriveLetter(d));
+    // Clusters multiplied out in 32 bits would lose all but the low 4 GB.
+    EXPECT_GT(older.DriveTotalBytes(d), std::int64_t(1) << 32);
+    EXPECT_EQ(older.DriveTotalBytes(d), extended.DriveTotalBytes(d));
+    EXPECT_NEAR(double(older.DriveFreeBytes(d)), double(extended.DriveFreeBytes(d)), 32.0 * kMegabyte);
+  }
+}
+
+TEST(Win32Drives, ALetterWithNoDriveFails) {
+  DriveNumber none = kFirstDrive;
+  while (none <= kLastDrive && GetDriveTypeA((std::string(1, DriveLetter(none)) + ":\\").c_str()) != DRIVE_NO_ROOT_DIR)
+    ++none;
+  ASSERT_LE(none, kLastDrive) << "every letter has a drive";
+
+  Win32Drives drives;
+  drives.StartPass();
+  for (const DriveNumber d : {0, 1, 2, none, 27}) {
+    EXPECT_EQ(drives.DriveFreeBytes(d), -1) << d;
+    EXPECT_EQ(drives.DriveTotalBytes(d), -1) << d;
+  }
+}
+
+TEST(Win32Drives, ListsWinesDrives) {
+  if (!UnderWine()) GTEST_SKIP() << "the drives of a Wine prefix";
+  Win32Drives drives;
+  const std::vector<TDriveItem> items = drives.Drives();
+  const auto has = [&](char letter, const std::string& name) {
+    return std::any_of(items.begin(), items.end(), [&](const TDriveItem& item) {
+      return item.Letter == letter && item.Type == TDriveType::dtFixed && item.Name == name;
+    });
+  };
+  // Wine gives its drives no label.
+  EXPECT_TRUE(has('C', "c: []"));
+  EXPECT_TRUE(has('Z', "z: []"));
+  EXPECT_TRUE(
+      std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.Letter < b.Letter; }));
+}
+
+TEST(Win32Drives, CurrentDriveHoldsTheWorkingDirectory) {
+  char saved[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+  Win32Drives drives;
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\windows"));
+  EXPECT_EQ(drives.CurrentDrive(), 'C');
+  if (UnderWine()) {
+    ASSERT_TRUE(SetCurrentDirectoryA("z:\\tmp"));
+    EXPECT_EQ(drives.CurrentDrive(), 'Z');
+  }
+  ASSERT_TRUE(SetCurrentDirectoryA(saved));
+}
+
+TEST_F(Win32DrivesTest, APassAsksEachLetterOnceForBothFigures) {
+  const auto drives = Open();
+  Pass(*drives);
+  Pass(*drives);
+  std::map<std::string, int> expected;
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) expected[std::string(1, DriveLetter(d)) + ":\\"] = 2;
+  EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(Win32DrivesTest, TheKindDecidesWhetherAQueryMayBlock) {
+  struct Case {
+    UINT kind;
+    bool watched;  // asked on a thread of its own
+  };
+  const Case cases[] = {
+      {DRIVE_FIXED, false}, {DRIVE_RAMDISK, false}, {DRIVE_REMOTE, true}, {DRIVE_REMOVABLE, true}, {DRIVE_CDROM, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto drives = Open({{'Z', c.kind}});
+    EXPECT_TRUE(Has(Pass(*drives), "Drive26.Visible=true"));
+    EXPECT_EQ(ThreadOf("Z:\\") != GetCurrentThreadId(), c.watched);
+    EXPECT_EQ(ThreadOf("Q:\\"), GetCurrentThreadId()) << "a letter with no drive fails at once";
+  }
+}
+
+TEST_F(Win32DrivesTest, AQueryThatBlocksFailsThePassAndIsNotAskedAgain) {
+  const auto gate = std::make_shared<Gate>();
+  SetRule([gate](const std::string& root) -> std::optional<SpaceFigures> {
+    if (root == "Z:\\") gate->Hold();
+    return std::nullopt;
+  });
+  const auto drives = Open({{'Z', DRIVE_REMOTE}});
+  for (int i = 0; i < 3; ++i) {
+    const Lines lines = Pass(*drives);
+    EXPECT_TRUE(Has(lines, "Drive3.Visible=true")) << "C answers meanwhile";
+    EXPECT_FALSE(Has(lines, "Drive26.Visible=true"));
+  }
+  EXPECT_EQ(Calls()["Z:\\"], 1);
+
+  gate->Open();
+  EXPECT_TRUE(WaitFor([&] { return Has(Pass(*drives), "Drive26.Visible=true"); }));
+  EXPECT_EQ(Calls()["Z:\\"], 2);
+}
+
+TEST_F(Win32DrivesTest, DrivesThatMayBlockAreAskedTogether) {
+  // Each answers after 400 ms: one after the other, the two would need 800, past the wait.
+  SetRule([](const std::string& root) -> std::optional<SpaceFigures> {
+    if (root == "C:\\" || root == "Z:\\") std::this_thread::sleep_for(400ms);
+    return std::nullopt;
+  });
+  const auto drives = Open({{'C', DRIVE_REMOTE}, {'Z', DRIVE_REMOTE}}, 700ms);
+  EXPECT_TRUE(Has(Pass(*drives), "Label157.Caption=2 Drives"));
+}
+
+TEST_F(Win32DrivesTest, EachKindHasItsEntryText) {
+  struct Case {
+    UINT kind;
+    TDriveType type;
+    std::string name;
+  };
+  // Wine gives Z: neither a label nor a remote name: a network drive falls back on its label.
+  const Case cases[] = {
+      {DRIVE_FIXED, TDriveType::dtFixed, "z: []"},      {DRIVE_RAMDISK, TDriveType::dtRAM, "z: []"},
+      {DRIVE_CDROM, TDriveType::dtCDROM, "z: []"},      {DRIVE_REMOTE, TDriveType::dtNetwork, "z: []"},
+      {DRIVE_REMOVABLE, TDriveType::dtRemovable, "z:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::vector<TDriveItem> items = Open({{'Z', c.kind}})->Drives();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().Letter, 'Z');
+    EXPECT_EQ(items.back().Type, c.type);
+    EXPECT_EQ(items.back().Name, c.name);
+  }
+  const std::vector<TDriveItem> items = Open({{'Z', DRIVE_NO_ROOT_DIR}})->Drives();
+  EXPECT_TRUE(items.empty() || items.back().Letter != 'Z');
+}
+
+TEST_F(Win32DrivesTest, ADriveThatComesIsListedWithTheKindItHasThen) {
+  struct State {
+    std::atomic<bool> qPlugged{false}, zPlugged{true};
+  };
+  const auto state = std::make_shared<State>();
+  SetRule([state](const std::string& root) -> std::optional<SpaceFigures> {
+    if (root == "Q:\\") return state->qPlugged ? SpaceFigures{5 * kMegabyte, 7 * kMegabyte} : SpaceFigures{};
+    if (root == "Z:\\" && !state->zPlugged) return SpaceFigures{};
+    return std::nullopt;
+  });
+  const auto kinds = std::make_shared<Kinds>(Kinds{{'Q', DRIVE_REMOVABLE}});
+  const auto drives = Open(kinds);
+  const auto entry = [&](char letter) {
+    const std::vector<TDriveItem> items = drives->Drives();
+    const auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.Letter == letter; });
+    return it == items.end() ? std::string() : it->Name + (it->Type == TDriveType::dtCDROM ? " cd" : "");
+  };
+
+  const unsigned generation = drives->Generation();
+  EXPECT_EQ(entry('Q'), "");
+  EXPECT_FALSE(Has(Pass(*drives), "Drive17.Visible=true"));
+  EXPECT_EQ(drives->Generation(), generation) << "nothing changed";
+
+  state->qPlugged = true;
+  const Lines lines = Pass(*drives);
+  EXPECT_TRUE(Has(lines, "Free17.Caption=5 MB"));
+  EXPECT_TRUE(Has(lines, "Size17.Caption=7 MB"));
+  EXPECT_NE(drives->Generation(), generation);
+  EXPECT_EQ(entry('Q'), "q:");
+
+  // Z goes; when it comes back, another drive may have taken the letter.
+  state->zPlugged = false;
+  Pass(*drives);
+  (*kinds)['Z'] = DRIVE_CDROM;
+  state->zPlugged = true;
+  const unsigned before = drives->Generation();
+  Pass(*drives);
+  EXPECT_NE(drives->Generation(), before);
+  EXPECT_EQ(entry('Z'), "z: [] cd");
+  EXPECT_EQ(ThreadOf("Z:\\"), GetCurrentThreadId()) << "asked inline while it was fixed";
+  Pass(*drives);
+  EXPECT_NE(ThreadOf("Z:\\"), GetCurrentThreadId()) << "watched now that it is a CD-ROM drive";
+}
+
+constexpr char kChildVariable[] = "QUENLOW_TEST_BLOCKED_CHILD";
+
+// Run as a child process by the test below: a pass while the query of Z: never returns.
+TEST_F(Win32DrivesTest, BlockedChild) {
+  if (!std::getenv(kChildVariable))
+    GTEST_SKIP() << "runs as the child of AQueryThatNeverReturnsKeepsNoProgramFromExiting";
+  SetRule([](const std::string& root) -> std::optional<SpaceFigures> {
+    if (root == "Z:\\") Sleep(INFINITE);
+    return std::nullopt;
+  });
+  const auto drives = Open({{'Z', DRIVE_REMOTE}});
+  drives->StartPass();
+  EXPECT_EQ(drives->DriveFreeBytes(26), -1);
+  EXPECT_NE(drives->DriveFreeBytes(3), -1);
+}
+
+TEST(Win32Drives, AQueryThatNeverReturnsKeepsNoProgramFromExiting) {
+  char self[MAX_PATH];
+  ASSERT_NE(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  std::string command = std::string("\"") + self + "\" --gtest_filter=Win32DrivesTest.BlockedChild";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  SetEnvironmentVariableA(kChildVariable, "1");
+  const BOOL started =
+      CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableA(kChildVariable, nullptr);
+  ASSERT_TRUE(started);
+  // A bound against a hang, not a measure of speed: a program that waited for the query would never end.
+  const DWORD waited = WaitForSingleObject(child.hProcess, 60000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child is still running";
+  DWORD status = 1;
+  GetExitCodeProcess(child.hProcess, &status);
+  EXPECT_EQ(status, 0u) << "the child's checks failed";
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+}
+
+}  // namespace
