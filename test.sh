@@ -2,18 +2,31 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh          Release build in build/release
 #   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan
+#   ./test.sh windows  the Windows program and its tests, cross-built in build/windows and run
+#                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
+#                      a Linux program from build/release
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
 
 kind=${1:-release}
 case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON) ;;
-  *) echo "test.sh: unknown build '$kind' (release or asan)" >&2; exit 2 ;;
+  release | windows) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON) ;;
+  *) echo "test.sh: unknown build '$kind' (release, asan or windows)" >&2; exit 2 ;;
 esac
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
 
+if [ "$kind" = windows ]; then
+  ./scripts/install-deps.sh windows
+  ./scripts/build-windows.sh
+  cmake --build build/windows -j"$(nproc)"
+  cmake -S . -B build/release "${flags[@]}" >/dev/null
+  cmake --build build/release -j"$(nproc)" --target test_wine
+  ./scripts/wine-env.sh ctest --test-dir build/windows --output-on-failure -j"$(nproc)"
+  exec ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" --output-on-failure
+fi
+
+./scripts/install-deps.sh
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
 cmake --build "build/$kind" -j"$(nproc)"
 ctest --test-dir "build/$kind" --output-on-failure -j"$(nproc)"

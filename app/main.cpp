@@ -1,22 +1,26 @@
 // Quenlow: the capacity of every drive from C to Z in one window.
 #include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "platform/DriveList.h"
-#include "platform/x11/X11Backend.h"
+#include "platform/WindowSystem.h"
 #include "ui/TApplication.h"
 
-int main() {
-  X11Backend backend;
-  if (!backend.Connect()) {
-    std::fprintf(stderr, "quenlow: %s\n", backend.Error().c_str());
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = AnswerCommandLine(argc, argv, stdout, stderr)) return *status;
+  std::string error;
+  const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
+  if (!backend) {
+    std::fprintf(stderr, "quenlow: %s\n", error.c_str());
     return 1;
   }
   const std::unique_ptr<DriveList> drives = OpenDriveList();
   TForm1::Drives = drives.get();
   TDriveComboBox::DefaultSource = drives.get();
 
-  TApplication app(backend);
+  TApplication app(*backend);
+  backend->ModalStep = [&app] { return app.HandleMessage(0); };
   Application->Initialize();
   Application->CreateForm(Form1);
   Application->Run();

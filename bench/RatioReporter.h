@@ -46,3 +46,33 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
   benchmark::Shutdown();
   return 0;
 }
+
+// For benchmarks whose every repetition is one whole run of something noisy, such as a process
+// start: the console report, then for each pair the ratio of the two benchmarks' medians.
+class MedianRatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+        FMedian[run.run_name.function_name] = run.GetAdjustedRealTime();
+  }
+  void PrintRatio(const Ratio& r) const {
+    const auto a = FMedian.find(r.measured), b = FMedian.find(r.baseline);
+    if (a != FMedian.end() && b != FMedian.end() && b->second > 0)
+      std::printf("%s = %.2f\n", r.label, a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> FMedian;
+};
+
+inline int RunWithMedianRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MedianRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const Ratio& r : ratios) reporter.PrintRatio(r);
+  benchmark::Shutdown();
+  return 0;
+}

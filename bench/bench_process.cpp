@@ -42,11 +42,18 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 struct Program {
   std::string name;
-  std::string path;  // empty: not installed
+  std::string path;                      // empty: not installed
+  std::vector<std::string> environment;  // NAME=value over the bench's own, which chooses no scale
 };
 
-Program Quenlow() { return {"quenlow", access(QUENLOW_BINARY, X_OK) == 0 ? QUENLOW_BINARY : ""}; }
-Program XClock() { return {"xclock", FindOnPath("xclock")}; }
+Program Quenlow() { return {"quenlow", access(QUENLOW_BINARY, X_OK) == 0 ? QUENLOW_BINARY : "", {}}; }
+Program QuenlowAtScale2() {
+  Program p = Quenlow();
+  p.name = "quenlow-scale2";
+  p.environment = {"QUENLOW_SCALE=2"};
+  return p;
+}
+Program XClock() { return {"xclock", FindOnPath("xclock"), {}}; }
 
 // The private server and the bench's own connection to it, shared by every benchmark.
 class Screen {
@@ -105,8 +112,11 @@ class Child {
     Drain();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QUENLOW_SCALE=", 14) != 0 &&
+          std::strncmp(*e, "GDK_SCALE=", 10) != 0)
+        env.emplace_back(*e);
     env.push_back("DISPLAY=" + S.Name());
+    env.insert(env.end(), program.environment.begin(), program.environment.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -394,7 +404,7 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Program& p : {Quenlow(), XClock()})
+  for (const Program& p : {Quenlow(), QuenlowAtScale2(), XClock()})
     benchmark::RegisterBenchmark(("FirstFrame/" + p.name).c_str(), FirstFrame, p)
         ->UseManualTime()
         ->Iterations(1)
@@ -414,6 +424,8 @@ int main(int argc, char** argv) {
   MedianRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)");
+  reporter.PrintRatio("FirstFrame/quenlow-scale2", "FirstFrame/quenlow",
+                      "first frame, quenlow at scale 2 / at scale 1 (median)");
   benchmark::Shutdown();
   return 0;
 }

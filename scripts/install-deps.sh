@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Quenlow need.
-# Does nothing when they are all present already.
+# Installs the Debian 12 packages that Quenlow needs. Does nothing when they are all present already.
+#   install-deps.sh            building, running and testing on Linux
+#   install-deps.sh windows    the same, and cross-building and testing the Windows program
+#   install-deps.sh PKG...     only the packages named
 set -euo pipefail
 
-packages=(
+linux=(
   build-essential cmake pkg-config clang
   libx11-dev libxext-dev libxdamage-dev libfreetype-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-liberation
   xvfb xdotool x11-utils x11-apps imagemagick
   e2fsprogs util-linux libclang-rt-14-dev
+  desktop-file-utils appstream man-db x11-xserver-utils
 )
+windows=(g++-mingw-w64-x86-64-posix icoutils googletest wine wine64)
+
+case "${1:-}" in
+  "") packages=("${linux[@]}") ;;
+  windows) packages=("${linux[@]}" "${windows[@]}") ;;
+  *) packages=("$@") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,11 @@
-// quenlow-render window (DRIVES | --live) OUT.png [--height H]
+// quenlow-render window (DRIVES | --live) OUT.png [--height H] [--scale N]
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Unit1.h"
+#include "gfx/ScaleSurface.h"
 #include "platform/DriveList.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
@@ -49,11 +50,13 @@ int WindowCommand(const std::vector<std::string>& args) {
     else
       rest.push_back(word);
   }
-  ArgReader a("window", rest, {"--height"});
+  ArgReader a("window", rest, {"--height", "--scale"});
   // The client area must keep at least one row for the picture to exist.
   const int height = a.Int("--height", FrameExtents{}.down + 1, kMaxSide).value_or(kDesignHeight);
+  // Every pixel as a scale x scale block, as the window shows it on a dense screen.
+  const int scale = a.Int("--scale", kMinScale, kMaxScale).value_or(kMinScale);
   if (a.Positional().size() != (useLive ? 1u : 2u))
-    a.Fail("usage: quenlow-render window (DRIVES | --live) OUT.png [--height H]");
+    a.Fail("usage: quenlow-render window (DRIVES | --live) OUT.png [--height H] [--scale N]");
   if (!a.Error().empty()) return a.Refuse();
   const std::string& out = a.Positional().back();
 
@@ -96,7 +99,7 @@ int WindowCommand(const std::vector<std::string>& args) {
   Form1->SetHeight(height);
   Form1->PaintAll();
 
-  if (const int status = a.WritePicture(out, Form1->surface())) return status;
+  if (const int status = a.WritePicture(out, ScaleSurface(Form1->surface(), scale))) return status;
   for (const HeadlessBackend::ShownError& e : backend.Errors())
     std::fprintf(stderr, "quenlow-render window: the window showed an error: %s\n", Printable(e.message).c_str());
   return 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -26,7 +27,7 @@ struct FrameExtents {
   int down = 27;
 };
 
-// The one main window as the platform gives it. Implemented in platform/ (X11, headless).
+// The one main window as the platform gives it. Implemented in platform/ (X11, Win32, headless).
 class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
@@ -45,4 +46,10 @@ class WindowBackend {
   // A modal error box over the main window; returns when the user has answered it.
   virtual void ShowError(std::string_view title, std::string_view message) = 0;
   virtual FrameExtents Frame() const { return {}; }
+
+  // One turn of the program's loop (false once it ends). Windows holds the thread in a loop of its
+  // own while the user drags the frame or holds the system menu; from there the backend calls this
+  // after each event it queues and every few milliseconds, so that the window still relayouts,
+  // repaints and the timers still fire. WaitEvent then hands out only what is queued.
+  std::function<bool()> ModalStep;
 };

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gfx/ScaleSurface.h"
+#include "platform/x11/DisplayScale.h"
 #include "platform/x11/X11ErrorBox.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11State.h"
@@ -87,16 +89,19 @@ void InternAtoms(X11State& s) {
   for (int i = 0; i < count; ++i) s.atoms.*names[i].field = atoms[i];
 }
 
+// Sizes in the window's pixels. The place is the program's wish, not the user's choice, so that a
+// window manager may put a second instance elsewhere. Heights go in whole blocks of the scale.
 void SetSizeHints(X11State& s, int left, int top, int width, int height) {
   XSizeHints hints{};
-  hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+  hints.flags = PPosition | PSize | PMinSize | PMaxSize | PResizeInc | PWinGravity;
   hints.x = left;
   hints.y = top;
   hints.width = width;
   hints.height = height;
   hints.min_width = hints.max_width = width;
-  hints.min_height = 1;
+  hints.min_height = s.scale;
   hints.max_height = MaxClientHeight;
+  hints.width_inc = hints.height_inc = s.scale;
   hints.win_gravity = NorthWestGravity;  // (x, y) is where the frame's top-left goes
   XSetWMNormalHints(s.display, s.window, &hints);
   s.hintedWidth = width;
@@ -137,13 +142,14 @@ Bool IsMapOf(Display*, XEvent* e, XPointer window) {
 
 std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
   if (e.xany.window != s.window) return std::nullopt;
+  const int n = s.scale;
   WindowEvent out;
   switch (e.type) {
     case ButtonPress:
     case ButtonRelease: {
       const XButtonEvent& b = e.xbutton;
-      out.x = b.x;
-      out.y = b.y;
+      out.x = ToDesign(b.x, n);
+      out.y = ToDesign(b.y, n);
       if (b.button == Button4 || b.button == Button5) {
         if (e.type == ButtonRelease) return std::nullopt;  // a notch is a press and a release
         out.kind = WindowEvent::Kind::Wheel;
@@ -166,8 +172,8 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
         XNextEvent(s.display, &e);
       }
       out.kind = WindowEvent::Kind::MouseMove;
-      out.x = e.xmotion.x;
-      out.y = e.xmotion.y;
+      out.x = ToDesign(e.xmotion.x, n);
+      out.y = ToDesign(e.xmotion.y, n);
       return out;
     }
     case ConfigureNotify: {
@@ -176,9 +182,10 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       if (c.width == s.width && c.height == s.height) return std::nullopt;
       s.width = c.width;
       s.height = c.height;
+      // A part block at the edge counts whole, so that the program paints every pixel shown.
       out.kind = WindowEvent::Kind::Resize;
-      out.width = c.width;
-      out.height = c.height;
+      out.width = ToDesign(c.width + n - 1, n);
+      out.height = ToDesign(c.height + n - 1, n);
       return out;
     }
     case MapNotify:
@@ -196,7 +203,7 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       s.exposed = s.exposed.united(Rect::FromSize(x.x, x.y, x.width, x.height));
       if (x.count > 0) return std::nullopt;  // more of the same series follow
       out.kind = WindowEvent::Kind::Expose;
-      out.area = s.exposed;
+      out.area = ToDesign(s.exposed, n);
       s.exposed = {};
       return out;
     }
@@ -238,8 +245,10 @@ bool WaitForMap(Display* display, Window window, int timeoutMs) {
 X11Backend::X11Backend() : X11Backend(Options{}) {}
 
 X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
+  assert(options.scale == 0 || (options.scale >= kMinScale && options.scale <= kMaxScale));
   S->displayName = std::move(options.display);
   S->allowShm = options.sharedMemory;
+  S->scale = options.scale;
 }
 
 X11Backend::~X11Backend() {
@@ -275,6 +284,10 @@ bool X11Backend::Connect() {
     return false;
   }
   InternAtoms(*S);
+  if (S->scale == 0) {
+    const char* resources = XResourceManagerString(S->display);  // as the root window held it at connection
+    S->scale = ChooseScale(std::getenv("QUENLOW_SCALE"), resources ? resources : "", std::getenv("GDK_SCALE"));
+  }
   return true;
 }
 
@@ -282,8 +295,8 @@ bool X11Backend::Create(int left, int top, int clientWidth, int clientHeight, st
   assert(!S->window && "the main window is made once");
   if (!Connect()) return false;
 
-  clientWidth = std::max(1, clientWidth);
-  clientHeight = std::max(1, clientHeight);
+  clientWidth = std::max(1, clientWidth) * S->scale;
+  clientHeight = std::clamp(clientHeight, 1, MaxClientHeight / S->scale) * S->scale;
   S->window = CreateTopLevel(*S, Rect::FromSize(left, top, clientWidth, clientHeight), MainEvents);
   S->width = clientWidth;
   S->height = clientHeight;
@@ -308,8 +321,8 @@ void X11Backend::Show() {
 
 void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
   if (!S->window) return;
-  clientWidth = std::max(1, clientWidth);
-  clientHeight = std::clamp(clientHeight, 1, MaxClientHeight);
+  clientWidth = std::max(1, clientWidth) * S->scale;
+  clientHeight = std::clamp(clientHeight, 1, MaxClientHeight / S->scale) * S->scale;
   // The hints go first: a window manager holds the window to the width they pin.
   if (clientWidth != S->hintedWidth)
     SetSizeHints(*S, S->clientOrigin.x, S->clientOrigin.y, clientWidth, clientHeight);
@@ -319,7 +332,7 @@ void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
 
 void X11Backend::Present(const Surface& client, const Rect& dirty) {
   if (!S->window) return;
-  if (!S->image) S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm);
+  if (!S->image) S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, S->scale);
   S->image->Update(client, dirty);
   S->image->Put(S->window, S->gc, dirty.intersected(client.bounds()));
 }
@@ -364,3 +377,5 @@ Point X11Backend::Position() const {
 unsigned long X11Backend::WindowId() const { return S->window; }
 
 bool X11Backend::SharedMemory() const { return S->image && S->image->shared(); }
+
+int X11Backend::Scale() const { return S->scale; }

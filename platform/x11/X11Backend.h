@@ -9,11 +9,14 @@ struct X11State;
 
 // The main window on an X server, through Xlib. The window manager draws the frame; the
 // program counts the design frame, so that outer sizes are the same under every window manager.
+// On a dense screen every pixel is shown as a scale x scale block: the window is that many times
+// larger, while sizes, positions and parts in the interface stay in the program's own pixels.
 class X11Backend final : public WindowBackend {
  public:
   struct Options {
     std::string display;       // empty: $DISPLAY
     bool sharedMemory = true;  // present through MIT-SHM where the server allows it
+    int scale = 0;             // kMinScale..kMaxScale; 0: as the desktop asks (ChooseScale)
   };
 
   X11Backend();
@@ -41,6 +44,8 @@ class X11Backend final : public WindowBackend {
   unsigned long WindowId() const;
   // True once a present went through a shared-memory segment.
   bool SharedMemory() const;
+  // The scale the window is shown at; known once connected.
+  int Scale() const;
 
  private:
   std::unique_ptr<X11State> S;

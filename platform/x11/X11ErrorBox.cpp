@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/DisplayScale.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Properties.h"
@@ -27,7 +28,7 @@ Rect Placement(X11State& s, int width, int height) {
 
 void SetBoxHints(X11State& s, Window box, const Rect& r) {
   XSizeHints hints{};
-  hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+  hints.flags = PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
   hints.x = r.left;
   hints.y = r.top;
   hints.width = hints.min_width = hints.max_width = r.width();
@@ -66,11 +67,13 @@ void HandleMainEvent(X11State& s, XEvent& e) {
 
 void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view message) {
   Display* d = s.display;
+  const int n = s.scale;
   ErrorBoxView view(title, message);
   Surface surface(view.Width(), view.Height());
-  X11Image image(d, s.visual, s.depth, s.allowShm);
+  X11Image image(d, s.visual, s.depth, s.allowShm, n);
+  const auto onOk = [&](int x, int y) { return view.OkButton().contains(ToDesign(x, n), ToDesign(y, n)); };
 
-  const Rect place = Placement(s, view.Width(), view.Height());
+  const Rect place = Placement(s, view.Width() * n, view.Height() * n);
   const Window box = CreateTopLevel(s, place, BoxEvents);
   SetWindowProperties(s, box, title, s.atoms.netWmWindowTypeDialog);
   SetBoxHints(s, box, place);
@@ -103,7 +106,7 @@ void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view messa
     switch (e.type) {
       case ExposeEvent: {
         const XExposeEvent& x = e.xexpose;
-        image.Put(box, gc, Rect::FromSize(x.x, x.y, x.width, x.height));
+        image.Put(box, gc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), n));
         break;
       }
       case KeyPress: {
@@ -112,14 +115,14 @@ void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view messa
         break;
       }
       case ButtonPress:
-        if (e.xbutton.button == Button1 && view.OkButton().contains(e.xbutton.x, e.xbutton.y)) {
+        if (e.xbutton.button == Button1 && onOk(e.xbutton.x, e.xbutton.y)) {
           tracking = true;
           view.Pressed = true;
           paint();
         }
         break;
       case MotionNotify:
-        if (tracking && view.Pressed != view.OkButton().contains(e.xmotion.x, e.xmotion.y)) {
+        if (tracking && view.Pressed != onOk(e.xmotion.x, e.xmotion.y)) {
           view.Pressed = !view.Pressed;
           paint();
         }
@@ -127,7 +130,7 @@ void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view messa
       case ButtonRelease:
         if (tracking && e.xbutton.button == Button1) {
           tracking = false;
-          done = view.OkButton().contains(e.xbutton.x, e.xbutton.y);
+          done = onOk(e.xbutton.x, e.xbutton.y);
           if (!done && view.Pressed) {
             view.Pressed = false;
             paint();

@@ -1,11 +1,13 @@
 #include "platform/x11/X11Image.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <bit>
 #include <cstring>
 
+#include "gfx/ScaleSurface.h"
 #include "platform/x11/X11ErrorTrap.h"
 
 namespace {
@@ -14,10 +16,11 @@ int HostByteOrder() { return std::endian::native == std::endian::little ? LSBFir
 
 }  // namespace
 
-X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm)
+X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale)
     : FDisplay(display),
       FVisual(visual),
       FDepth(depth),
+      FScale(scale),
       // The server reads a shared segment as it is, so both sides must agree on byte order.
       FTryShm(tryShm && XShmQueryExtension(display) && ImageByteOrder(display) == HostByteOrder()),
       FFormat(std::uint32_t(visual->red_mask), std::uint32_t(visual->green_mask),
@@ -35,8 +38,10 @@ void X11Image::Update(const Surface& surface, const Rect& r) {
 }
 
 void X11Image::Put(Drawable drawable, GC gc, const Rect& r) {
-  const Rect c = r.intersected({0, 0, FWidth, FHeight});
-  if (!FImage || c.empty()) return;
+  const Rect part = r.intersected({0, 0, FWidth, FHeight});
+  if (!FImage || part.empty()) return;
+  const int n = FScale;
+  const Rect c{part.left * n, part.top * n, part.right * n, part.bottom * n};
   const auto w = unsigned(c.width()), h = unsigned(c.height());
   if (FShared) {
     XShmPutImage(FDisplay, drawable, gc, FImage, c.left, c.top, c.left, c.top, w, h, False);
@@ -52,14 +57,16 @@ void X11Image::Allocate(int width, int height) {
   FWidth = width;
   FHeight = height;
   if (width <= 0 || height <= 0) return;
+  width *= FScale;
+  height *= FScale;
   if (FTryShm && AllocateShared(width, height)) return;
   FImage = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0, nullptr, unsigned(width),
                         unsigned(height), 32, 0);
   if (!FImage) return;
   // Written as host words; Xlib swaps on the way to a server of the other byte order.
   FImage->byte_order = HostByteOrder();
-  FData.assign(std::size_t(FImage->bytes_per_line) * std::size_t(height), 0);
-  FImage->data = FData.data();
+  FData.assign((std::size_t(FImage->bytes_per_line) * std::size_t(height) + 3) / 4, 0);
+  FImage->data = reinterpret_cast<char*>(FData.data());
 }
 
 bool X11Image::AllocateShared(int width, int height) {
@@ -74,6 +81,9 @@ bool X11Image::AllocateShared(int width, int height) {
   void* address = FSegment.shmid >= 0 ? shmat(FSegment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
   bool attached = false;
   if (address != reinterpret_cast<void*>(-1)) {
+    // One call maps every page, where touching them one by one would fault on each: a window at
+    // a scale has several times the pages, and this is on the way to the first frame.
+    madvise(address, bytes, MADV_POPULATE_WRITE);
     FSegment.shmaddr = FImage->data = static_cast<char*>(address);
     FSegment.readOnly = False;
     // A remote or sandboxed server cannot attach a local segment and answers with an error.
@@ -116,21 +126,26 @@ void X11Image::Convert(const Surface& surface, const Rect& r) {
     XSync(FDisplay, False);
     FPutPending = false;
   }
-  const std::size_t count = std::size_t(r.width());
+  const int n = FScale;
+  const int count = r.width();
+  const std::size_t rowBytes = std::size_t(count) * std::size_t(n) * 4;
+  const auto bytesPerLine = std::size_t(FImage->bytes_per_line);
   if (FImage->bits_per_pixel == 32) {
-    std::vector<std::uint32_t> converted(FFormat.IsSurfaceLayout() ? 0 : count);
+    std::vector<std::uint32_t> converted(FFormat.IsSurfaceLayout() ? 0 : std::size_t(count));
     for (int y = r.top; y < r.bottom; ++y) {
       const Pixel* from = surface.row(y) + r.left;
-      char* to =
-          FImage->data + std::size_t(y) * std::size_t(FImage->bytes_per_line) + std::size_t(r.left) * 4;
       if (!converted.empty()) {
-        for (std::size_t i = 0; i < count; ++i) converted[i] = FFormat.Convert(from[i]);
+        for (int i = 0; i < count; ++i) converted[std::size_t(i)] = FFormat.Convert(from[i]);
         from = converted.data();
       }
-      std::memcpy(to, from, count * 4);
+      // The first row of the block is written in place; the others are copies of it.
+      char* first = FImage->data + std::size_t(y * n) * bytesPerLine + std::size_t(r.left * n) * 4;
+      ScaleRow(from, count, n, reinterpret_cast<std::uint32_t*>(first));
+      for (int k = 1; k < n; ++k) std::memcpy(first + std::size_t(k) * bytesPerLine, first, rowBytes);
     }
     return;
   }
-  for (int y = r.top; y < r.bottom; ++y)  // packed 24-bit and other rare layouts
-    for (int x = r.left; x < r.right; ++x) XPutPixel(FImage, x, y, FFormat.Convert(surface.at(x, y)));
+  for (int y = r.top * n; y < r.bottom * n; ++y)  // packed 24-bit and other rare layouts
+    for (int x = r.left * n; x < r.right * n; ++x)
+      XPutPixel(FImage, x, y, FFormat.Convert(surface.at(x / n, y / n)));
 }

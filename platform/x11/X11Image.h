@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "gfx/Rect.h"
@@ -6,13 +7,15 @@
 #include "platform/x11/PixelFormat.h"
 #include "platform/x11/X11Headers.h"
 
-// The picture of one window on the client side, in the visual's pixel format: the surface is
-// converted into it part by part and shown from it, through a shared-memory segment when the
-// server offers MIT-SHM and attaching works, else through the connection. It always holds the
-// whole of what was presented last, so an exposed part can be shown again without the program.
+// The picture of one window on the client side, in the visual's pixel format and at the window's
+// scale (every pixel of the surface a scale x scale block): the surface is converted into it part
+// by part and shown from it, through a shared-memory segment when the server offers MIT-SHM and
+// attaching works, else through the connection. It always holds the whole of what was presented
+// last, so an exposed part can be shown again without the program. Parts are given in the
+// surface's pixels.
 class X11Image {
  public:
-  X11Image(Display* display, Visual* visual, int depth, bool tryShm);
+  X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale);
   ~X11Image();
   X11Image(const X11Image&) = delete;
   X11Image& operator=(const X11Image&) = delete;
@@ -22,8 +25,6 @@ class X11Image {
   // Sends the part r to the drawable (clipped to the image) and flushes.
   void Put(Drawable drawable, GC gc, const Rect& r);
 
-  int width() const { return FWidth; }
-  int height() const { return FHeight; }
   bool shared() const { return FShared; }
 
  private:
@@ -35,13 +36,14 @@ class X11Image {
   Display* FDisplay;
   Visual* FVisual;
   int FDepth;
+  int FScale;
   bool FTryShm;
   PixelFormat FFormat;
   XImage* FImage = nullptr;
-  std::vector<char> FData;  // the pixels when not shared
+  std::vector<std::uint32_t> FData;  // the pixels when not shared, in words: rows are written as such
   XShmSegmentInfo FSegment{};
   bool FShared = false;
   bool FPutPending = false;  // the server may still be reading the shared segment
-  int FWidth = 0;
+  int FWidth = 0;  // the surface's size, not the image's
   int FHeight = 0;
 };

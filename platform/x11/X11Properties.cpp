@@ -32,18 +32,16 @@ std::string ToLatin1(std::string_view utf8) {
 }
 
 // _NET_WM_ICON: for each size, width, height, then ARGB rows; format-32 data travels as longs.
-const std::vector<unsigned long>& IconData() {
-  static const std::vector<unsigned long> data = [] {
-    std::vector<unsigned long> d;
-    for (int size : {16, 32, 48}) {
-      const Surface icon = DrawAppIcon(size);
-      d.push_back(unsigned(size));
-      d.push_back(unsigned(size));
-      for (Pixel p : icon.pixels()) d.push_back(0xFF000000ul | p);
-    }
-    return d;
-  }();
-  return data;
+// The sizes grow with the scale, so that a dense screen gets icons drawn for it.
+std::vector<unsigned long> IconData(int scale) {
+  std::vector<unsigned long> d;
+  for (int size : {16, 32, 48}) {
+    const Surface icon = DrawAppIcon(size * scale);
+    d.push_back(unsigned(size * scale));
+    d.push_back(unsigned(size * scale));
+    d.insert(d.end(), icon.pixels().begin(), icon.pixels().end());  // ARGB already
+  }
+  return d;
 }
 
 }  // namespace
@@ -95,7 +93,7 @@ void SetWindowProperties(X11State& s, Window w, std::string_view title, Atom typ
   }
   XChangeProperty(d, w, s.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&type), 1);
-  const std::vector<unsigned long>& icon = IconData();
+  const std::vector<unsigned long> icon = IconData(s.scale);
   XChangeProperty(d, w, s.atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
 }

@@ -31,6 +31,7 @@ struct X11Atoms {
 struct X11State {
   std::string displayName;  // empty: $DISPLAY
   bool allowShm = true;
+  int scale = 0;  // every pixel the program draws is shown as a scale x scale block; 0 until chosen
   std::string error;
 
   Display* display = nullptr;
@@ -45,9 +46,9 @@ struct X11State {
   Window window = 0;
   GC gc = nullptr;
   std::unique_ptr<X11Image> image;  // made at the first present
-  int width = 0;                    // the client size as the server last reported it
+  int width = 0;                    // the client size in the window's pixels, as the server last reported it
   int height = 0;
-  int hintedWidth = 0;  // the width the size hints pin
+  int hintedWidth = 0;  // the width the size hints pin, in the window's pixels
   bool mapped = false;
   bool reparented = false;           // a window manager has put the window into its frame
   Point clientOrigin;                // the client area's top-left on the screen

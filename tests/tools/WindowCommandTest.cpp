@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/Png.h"
+#include "gfx/ScaleSurface.h"
 #include "tests/support/RenderTool.h"
 
 namespace {
@@ -52,6 +53,23 @@ TEST_F(WindowCommand, HeightFollowsTheResizeRule) {
   EXPECT_EQ(png->at(100, 395), kFace) << "the foot panel, 100 px lower";
 }
 
+TEST_F(WindowCommand, AScaleShowsEveryPixelAsABlock) {
+  const std::string drives = Write("drives", "C 1048576 3145728\n");
+  ASSERT_EQ(Run({"window", drives, Out("one.png"), "--height", "200"}).status, 0);
+  const std::optional<Surface> one = ReadPng(Out("one.png"));
+  ASSERT_TRUE(one);
+  for (const char* n : {"1", "2", "3", "4"}) {
+    SCOPED_TRACE(std::string("--scale ") + n);
+    const std::string out = Out(std::string("scaled") + n + ".png");
+    ASSERT_EQ(Run({"window", drives, out, "--height", "200", "--scale", n}).status, 0);
+    const std::optional<Surface> scaled = ReadPng(out);
+    ASSERT_TRUE(scaled);
+    EXPECT_TRUE(scaled->pixels() == ScaleSurface(*one, std::stoi(n)).pixels());
+    EXPECT_EQ(scaled->width(), 292 * std::stoi(n));
+    EXPECT_EQ(scaled->height(), 173 * std::stoi(n));
+  }
+}
+
 TEST_F(WindowCommand, RefusesBadInputWithOneLineAndNoFile) {
   const std::string drives = Write("drives", "C 1 2\n");
   const std::vector<std::string> cases[] = {
@@ -61,6 +79,9 @@ TEST_F(WindowCommand, RefusesBadInputWithOneLineAndNoFile) {
       {"window", (dir / "missing").string(), Out("w.png")},
       {"window", drives, Out("w.png"), "--height", "27"},
       {"window", drives, Out("w.png"), "--height", "tall"},
+      {"window", drives, Out("w.png"), "--scale", "0"},
+      {"window", drives, Out("w.png"), "--scale", "5"},
+      {"window", drives, Out("w.png"), "--scale", "x"},
       {"window", drives, Out("w.png"), "--width", "300"},
       {"window", "--live", drives, Out("w.png")},
       {"window", drives, (dir / "no-such-folder" / "w.png").string()},

@@ -9,9 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/ScaleSurface.h"
+#include "platform/AppIcon.h"
+#include "platform/x11/DisplayScale.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Headers.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/XClient.h"
 #include "tests/support/Xvfb.h"
 
@@ -219,8 +223,9 @@ class X11BackendTest : public ::testing::Test {
 
   // Makes, shows and paints the main window (Left, Top, Width x Height), and takes its first
   // Expose; the backend is in *out.
-  bool Open(std::unique_ptr<X11Backend>& out, std::string_view title = "Quenlow", bool sharedMemory = true) {
-    out = std::make_unique<X11Backend>(X11Backend::Options{DisplayName(), sharedMemory});
+  bool Open(std::unique_ptr<X11Backend>& out, std::string_view title = "Quenlow", bool sharedMemory = true,
+            int scale = 1) {
+    out = std::make_unique<X11Backend>(X11Backend::Options{DisplayName(), sharedMemory, scale});
     if (!out->Create(Left, Top, Width, Height, title)) return false;
     out->Show();
     const Surface first = Pattern(Width, Height, 0);
@@ -312,8 +317,9 @@ TEST_F(X11BackendTest, OpensAtItsPlaceWithTheWidthPinnedByItsSizeHints) {
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_TRUE(XGetWMNormalHints(Peer, Main(*b), &hints, &supplied));
-    const long wanted = USPosition | PPosition | PMinSize | PMaxSize;
+    const long wanted = PPosition | PMinSize | PMaxSize;
     EXPECT_EQ(hints.flags & wanted, wanted);
+    EXPECT_EQ(hints.flags & USPosition, 0) << "the place is the program's wish, not the user's choice";
     EXPECT_EQ(hints.min_width, c.width);
     EXPECT_EQ(hints.max_width, c.width);
     EXPECT_EQ(hints.min_height, 1);
@@ -376,15 +382,16 @@ TEST_F(X11BackendTest, TellsTheWindowManagerWhatItIs) {
   EXPECT_EQ(motif[1], 2 | 4 | 8 | 32) << "resize, move, minimise, close";
   EXPECT_EQ(motif[2], 2 | 4 | 8 | 16 | 32) << "border, resize handles, title, menu, minimise";
 
-  // Icons: width, height, then ARGB pixels, all opaque.
+  // Icons: width, height, then the drawn icon's ARGB pixels, transparent where it has none.
   const std::vector<long> icon = ReadProperty(Peer, w, "_NET_WM_ICON").items;
   std::vector<long> sizes;
   for (std::size_t at = 0; at + 2 <= icon.size();) {
     const long side = icon[at];
     ASSERT_EQ(icon[at + 1], side);
     ASSERT_LE(at + 2 + std::size_t(side * side), icon.size());
-    for (long i = 0; i < side * side; ++i)
-      ASSERT_EQ(icon[at + 2 + std::size_t(i)] & 0xFF000000L, 0xFF000000L);
+    const Surface drawn = DrawAppIcon(int(side));
+    for (std::size_t i = 0; i < drawn.pixels().size(); ++i)
+      ASSERT_EQ(Pixel(icon[at + 2 + i]), drawn.pixels()[i]) << side << " px, pixel " << i;
     sizes.push_back(side);
     at += 2 + std::size_t(side * side);
   }
@@ -557,6 +564,131 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
   EXPECT_TRUE(Contains(after, "close")) << "a close request waits for the box";
   EXPECT_FALSE(Contains(after, "down")) << "clicks on the main window are dropped";
   EXPECT_FALSE(Contains(after, "up"));
+}
+
+// At a scale the window shows every pixel as a block, while the program keeps its own pixels.
+TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels) {
+  for (const auto& [n, sharedMemory] : {std::pair{2, true}, std::pair{3, false}}) {
+    SCOPED_TRACE("scale " + std::to_string(n) + (sharedMemory ? ", shared memory" : ", through the connection"));
+    std::unique_ptr<X11Backend> b;
+    ASSERT_TRUE(Open(b, "Quenlow", sharedMemory, n)) << b->Error();
+    EXPECT_EQ(b->SharedMemory(), sharedMemory);
+    EXPECT_EQ(b->Scale(), n);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
+    EXPECT_EQ(Point(a.x, a.y), Point(Left, Top)) << "the place is on the screen, not scaled";
+    EXPECT_EQ(Point(a.width, a.height), Point(Width * n, Height * n));
+    const Rect seen = OnScreen(Peer, Main(*b));
+    const auto shows = [&](const Surface& picture) {
+      return ShowsEventually(Peer, Main(*b), Crop(ScaleSurface(picture, n), seen));
+    };
+    EXPECT_EQ(shows(Pattern(Width, Height, 0)), "");
+
+    const Rect dirty{50, 60, 150, 200};
+    const Surface second = Pattern(Width, Height, 99);
+    b->Present(second, dirty);
+    Surface expected = Pattern(Width, Height, 0);
+    for (int y = dirty.top; y < dirty.bottom; ++y)
+      for (int x = dirty.left; x < dirty.right; ++x) expected.at(x, y) = second.at(x, y);
+    EXPECT_EQ(shows(expected), "") << "the dirty part's blocks only";
+
+    b->SetClientSize(Width, 200);
+    EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Resize)), std::vector<std::string>{"resize 292x200"});
+    ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
+    EXPECT_EQ(Point(a.width, a.height), Point(Width * n, 200 * n));
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Peer, Main(*b), &hints, &supplied));
+    EXPECT_EQ(hints.min_width, Width * n);
+    EXPECT_EQ(hints.max_width, Width * n);
+    EXPECT_EQ(hints.flags & PResizeInc, PResizeInc);
+    EXPECT_EQ(hints.height_inc, n) << "heights in whole blocks";
+
+    // A height that is no whole number of blocks counts its part block whole.
+    XResizeWindow(Peer, Main(*b), unsigned(Width * n), unsigned(100 * n + 1));
+    XSync(Peer, False);
+    EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Resize)), std::vector<std::string>{"resize 292x101"});
+  }
+}
+
+TEST_F(X11BackendTest, AtAScaleClicksAndExposedPartsArriveInTheProgramsPixels) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  for (int n : {2, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(n));
+    std::unique_ptr<X11Backend> b;
+    ASSERT_TRUE(Open(b, "Quenlow", true, n)) << b->Error();
+    // On the screen (1024 x 768) at both scales: the edges of blocks, and the window's right edge.
+    const Point clicks[] = {{0, 0}, {2 * n - 1, 3 * n}, {100 * n + n - 1, 212 * n + 1}, {Width * n - 1, 230 * n + n - 1}};
+    for (const Point& p : clicks) {
+      const std::string at = std::to_string(p.x / n) + "," + std::to_string(p.y / n);
+      ASSERT_EQ(RunTool(DisplayName(), "xdotool mousemove --window " + std::to_string(Main(*b)) + " " +
+                                           std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"),
+                0);
+      std::vector<std::string> events;
+      for (const std::string& e : EventsUntil(*b, Is(WindowEvent::Kind::MouseUp)))
+        if (!e.starts_with("move")) events.push_back(e);
+      EXPECT_EQ(events, (std::vector<std::string>{"down left " + at, "up left " + at}));
+    }
+
+    // Another client's window over ours, taken away: the exposed part grows to whole blocks.
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    const Window cover = XCreateWindow(Peer, DefaultRootWindow(Peer), Left + 7, Top + 9, 50, 40, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapWindow(Peer, cover);
+    XSync(Peer, False);
+    EventsWithin(*b, 200);
+    XUnmapWindow(Peer, cover);
+    XSync(Peer, False);
+    const Rect design = ToDesign(Rect{7, 9, 57, 49}, n);
+    EXPECT_EQ(EventsWithin(*b, 300),
+              std::vector<std::string>{"expose " + std::to_string(design.left) + "," + std::to_string(design.top) + "," +
+                                       std::to_string(design.right) + "," + std::to_string(design.bottom)});
+  }
+}
+
+TEST_F(X11BackendTest, AtAScaleTheIconsAreLargerAndTheErrorBoxIsScaledToo) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  constexpr int n = 2;
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b, "Quenlow", true, n)) << b->Error();
+  const Window main = Main(*b);
+
+  const std::vector<long> icon = ReadProperty(Peer, main, "_NET_WM_ICON").items;
+  std::vector<long> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size(); at += 2 + std::size_t(icon[at] * icon[at + 1]))
+    sizes.push_back(icon[at]);
+  EXPECT_EQ(sizes, (std::vector<long>{32, 64, 96}));
+
+  const std::string title = "Quenlow", message = "Drive D: is not ready.";
+  const ErrorBoxView view(title, message);
+  Point size;
+  std::string shown = "no error box", closed = "no error box";
+  std::thread user([&] {
+    const Window box = FindErrorBox(Peer, main);
+    if (!box) {
+      XKillClient(Peer, main);
+      XSync(Peer, False);
+      return;
+    }
+    XWindowAttributes a;
+    XGetWindowAttributes(Peer, box, &a);
+    size = {a.width, a.height};
+    Surface drawn(view.Width(), view.Height());
+    view.Paint(drawn);
+    shown = ShowsEventually(Peer, box, ScaleSurface(drawn, n));
+    // The middle of OK in the window's pixels; a click there answers the box.
+    const Point at = RootPosition(Peer, box);
+    const Rect ok = view.OkButton();
+    RunTool(DisplayName(), "xdotool mousemove " + std::to_string(at.x + (ok.left + ok.right) * n / 2) + " " +
+                               std::to_string(at.y + (ok.top + ok.bottom) * n / 2) + " click 1");
+    closed = ClosedAfterAnswer(Peer, main, box);
+  });
+  b->ShowError(title, message);
+  user.join();
+  EXPECT_EQ(size, Point(view.Width() * n, view.Height() * n));
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(closed, "");
 }
 
 }  // namespace

@@ -1,0 +1,323 @@
+#include "platform/win32/Win32Backend.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "gfx/Surface.h"
+#include "platform/win32/Win32Headers.h"
+
+#include <windowsx.h>
+
+// Everything the backend holds; the window procedure reaches it through GWLP_USERDATA.
+struct Win32State {
+  WindowBackend* owner = nullptr;  // whose ModalStep the system's loops call
+  HWND window = nullptr;
+  int width = 0;  // the client size as last reported
+  int height = 0;
+  int pinnedWidth = 0;  // the client width WM_GETMINMAXINFO holds the frame to
+  Surface shown;        // what the window shows, to repaint from
+  std::deque<WindowEvent> events;
+  int wheelRest = 0;      // wheel travel short of a notch
+  bool modal = false;     // the system runs its size/move or menu loop
+  bool stepping = false;  // ModalStep runs, called from that loop
+  unsigned steps = 0;     // how many times the system's loops have run the program
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = 0;
+constexpr char kClassName[] = "Quenlow";
+constexpr UINT_PTR kStepTimer = 1;
+constexpr UINT kStepIntervalMs = 50;
+constexpr int kIconResource = 1;
+
+SIZE OuterSize(int clientWidth, int clientHeight) {
+  RECT r{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Shows the part r of s, which the caller has clipped to s.
+void Blit(HDC dc, const Surface& s, const Rect& r) {
+  // A DIB of exactly r's rows, so that top-down and bottom-up row numbering agree.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = s.width();
+  info.bmiHeader.biHeight = -r.height();  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;  // 0x00RRGGBB, as Surface keeps it
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, r.left, r.top, DWORD(r.width()), DWORD(r.height()), r.left, 0, 0, UINT(r.height()),
+                    s.row(r.top), &info, DIB_RGB_COLORS);
+}
+
+void RunModalStep(Win32State& s) {
+  if (s.stepping || !s.owner->ModalStep) return;
+  s.stepping = true;
+  ++s.steps;
+  while (s.owner->ModalStep() && !s.events.empty()) {
+  }
+  s.stepping = false;
+}
+
+void Queue(Win32State& s, const WindowEvent& e) {
+  s.events.push_back(e);
+  if (s.modal) RunModalStep(s);
+}
+
+void EnterModalLoop(Win32State& s) {
+  s.modal = true;
+  SetTimer(s.window, kStepTimer, kStepIntervalMs, nullptr);
+}
+
+void LeaveModalLoop(Win32State& s) {
+  KillTimer(s.window, kStepTimer);
+  s.modal = false;
+}
+
+struct ButtonMessage {
+  UINT message;
+  WindowEvent::Kind kind;
+  TMouseButton button;
+};
+constexpr ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, WindowEvent::Kind::MouseDown, TMouseButton::mbLeft},
+    {WM_LBUTTONUP, WindowEvent::Kind::MouseUp, TMouseButton::mbLeft},
+    {WM_RBUTTONDOWN, WindowEvent::Kind::MouseDown, TMouseButton::mbRight},
+    {WM_RBUTTONUP, WindowEvent::Kind::MouseUp, TMouseButton::mbRight},
+    {WM_MBUTTONDOWN, WindowEvent::Kind::MouseDown, TMouseButton::mbMiddle},
+    {WM_MBUTTONUP, WindowEvent::Kind::MouseUp, TMouseButton::mbMiddle},
+};
+
+// True when the message was a button's; the mouse stays captured while any button is held, so
+// that the release comes here even off the window.
+bool HandleButton(Win32State& s, UINT message, WPARAM wp, LPARAM lp) {
+  const auto it = std::find_if(std::begin(kButtonMessages), std::end(kButtonMessages),
+                               [message](const ButtonMessage& b) { return b.message == message; });
+  if (it == std::end(kButtonMessages)) return false;
+  if (it->kind == WindowEvent::Kind::MouseDown)
+    SetCapture(s.window);
+  else if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+    ReleaseCapture();
+  WindowEvent e;
+  e.kind = it->kind;
+  e.button = it->button;
+  e.x = GET_X_LPARAM(lp);
+  e.y = GET_Y_LPARAM(lp);
+  Queue(s, e);
+  return true;
+}
+
+void HandleWheel(Win32State& s, WPARAM wp, LPARAM lp) {
+  s.wheelRest += GET_WHEEL_DELTA_WPARAM(wp);
+  const int notches = s.wheelRest / WHEEL_DELTA;  // positive: away from the user
+  if (notches == 0) return;
+  s.wheelRest -= notches * WHEEL_DELTA;
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};  // screen coordinates
+  ScreenToClient(s.window, &p);
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::Wheel;
+  e.wheelDelta = notches;
+  e.x = p.x;
+  e.y = p.y;
+  Queue(s, e);
+}
+
+void HandleSize(Win32State& s, WPARAM wp, LPARAM lp) {
+  // A minimised window keeps its size for the program: the form is not laid out for an icon.
+  if (wp == SIZE_MINIMIZED) return;
+  const int width = LOWORD(lp), height = HIWORD(lp);
+  if (width == s.width && height == s.height) return;
+  s.width = width;
+  s.height = height;
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::Resize;
+  e.width = width;
+  e.height = height;
+  Queue(s, e);
+}
+
+void HandlePaint(Win32State& s) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(s.window, &ps);
+  const Rect asked{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
+  const Rect r = asked.intersected(s.shown.bounds());
+  if (!r.empty()) Blit(dc, s.shown, r);
+  EndPaint(s.window, &ps);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_NCCREATE) {
+    auto* state = static_cast<Win32State*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+    state->window = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  }
+  auto* state = reinterpret_cast<Win32State*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!state) return DefWindowProcA(hwnd, message, wp, lp);
+  Win32State& s = *state;
+  switch (message) {
+    case WM_PAINT:
+      HandlePaint(s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the program paints every pixel
+    case WM_SIZE:
+      HandleSize(s, wp, lp);
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (s.pinnedWidth > 0) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+        const LONG width = OuterSize(s.pinnedWidth, 1).cx;
+        info->ptMinTrackSize.x = info->ptMaxTrackSize.x = info->ptMaxSize.x = width;
+      }
+      return 0;
+    case WM_MOUSEMOVE: {
+      WindowEvent e;
+      e.kind = WindowEvent::Kind::MouseMove;
+      e.x = GET_X_LPARAM(lp);
+      e.y = GET_Y_LPARAM(lp);
+      Queue(s, e);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      HandleWheel(s, wp, lp);
+      return 0;
+    case WM_CLOSE: {  // the program decides; the window goes with the backend
+      WindowEvent e;
+      e.kind = WindowEvent::Kind::Close;
+      Queue(s, e);
+      return 0;
+    }
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+      EnterModalLoop(s);
+      break;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+      LeaveModalLoop(s);
+      break;
+    case WM_TIMER:
+      if (wp != kStepTimer) break;
+      if (s.modal) RunModalStep(s);  // a tick posted before the loop ended is dropped
+      return 0;
+    default:
+      if (HandleButton(s, message, wp, lp)) return 0;
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wp, lp);
+}
+
+bool RegisterWindowClass() {
+  static const bool registered = [] {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA c{};
+    c.cbSize = sizeof(c);
+    c.lpfnWndProc = WindowProc;
+    c.hInstance = instance;
+    c.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+    c.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kIconResource), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    c.lpszClassName = kClassName;
+    return RegisterClassExA(&c) != 0;
+  }();
+  return registered;
+}
+
+// Milliseconds left until the deadline; INFINITE without one.
+DWORD MillisecondsLeft(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return INFINITE;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return left > 0 ? DWORD(std::min<long long>(left, 1 << 30)) : 0;
+}
+
+}  // namespace
+
+Win32Backend::Win32Backend() : S(std::make_unique<Win32State>()) { S->owner = this; }
+
+Win32Backend::~Win32Backend() {
+  if (!S->window) return;
+  SetWindowLongPtrA(S->window, GWLP_USERDATA, 0);
+  DestroyWindow(S->window);
+}
+
+bool Win32Backend::Create(int left, int top, int clientWidth, int clientHeight, std::string_view title) {
+  assert(!S->window && "the main window is made once");
+  if (!RegisterWindowClass()) return false;
+  clientWidth = std::max(1, clientWidth);
+  clientHeight = std::max(1, clientHeight);
+  S->width = S->pinnedWidth = clientWidth;
+  S->height = clientHeight;
+  const SIZE outer = OuterSize(clientWidth, clientHeight);
+  const std::string caption(title);
+  S->window = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, left, top, outer.cx, outer.cy, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), S.get());
+  return S->window != nullptr;
+}
+
+void Win32Backend::Show() {
+  if (S->window) ShowWindow(S->window, SW_SHOWDEFAULT);
+}
+
+void Win32Backend::SetClientSize(int clientWidth, int clientHeight) {
+  if (!S->window) return;
+  S->pinnedWidth = std::max(1, clientWidth);
+  const SIZE outer = OuterSize(S->pinnedWidth, std::max(1, clientHeight));
+  SetWindowPos(S->window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Backend::Present(const Surface& client, const Rect& dirty) {
+  if (!S->window) return;
+  Rect r = dirty.intersected(client.bounds());
+  if (client.width() != S->shown.width() || client.height() != S->shown.height()) {
+    S->shown.Resize(client.width(), client.height());
+    r = client.bounds();
+  }
+  if (r.empty()) return;
+  for (int y = r.top; y < r.bottom; ++y)
+    std::copy(client.row(y) + r.left, client.row(y) + r.right, S->shown.row(y) + r.left);
+  HDC dc = GetDC(S->window);
+  Blit(dc, S->shown, r);
+  ReleaseDC(S->window, dc);
+}
+
+std::optional<WindowEvent> Win32Backend::WaitEvent(int timeoutMs) {
+  const auto take = [this]() -> std::optional<WindowEvent> {
+    if (S->events.empty()) return std::nullopt;
+    const WindowEvent e = S->events.front();
+    S->events.pop_front();
+    return e;
+  };
+  if (std::optional<WindowEvent> e = take()) return e;
+  // Inside the system's loop its messages are its own: taking one here would break the drag.
+  if (S->stepping) return std::nullopt;
+  std::optional<Clock::time_point> deadline;
+  if (timeoutMs >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      const unsigned steps = S->steps;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+      if (std::optional<WindowEvent> e = take()) return e;
+      // The program ran inside the system's loop: it may have ended, or its timers moved.
+      if (S->steps != steps) return std::nullopt;
+    }
+    const DWORD left = MillisecondsLeft(deadline);
+    if (left == 0) return std::nullopt;
+    MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+void Win32Backend::ShowError(std::string_view title, std::string_view message) {
+  const std::string caption(title), text(message);
+  MessageBoxA(S->window, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
+}
+
+void* Win32Backend::Handle() const { return S->window; }

@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+
+#include "ui/WindowBackend.h"
+
+struct Win32State;
+
+// The main window on plain Win32. The system draws the frame; the program counts the design frame,
+// so that Width and Height mean what they mean on X11, and the real window is sized from the
+// client area. The backend keeps a copy of what it was last given to show, and repaints from it
+// whenever the system asks, inside the system's own modal loops too.
+class Win32Backend final : public WindowBackend {
+ public:
+  Win32Backend();
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  bool Create(int left, int top, int clientWidth, int clientHeight, std::string_view title) override;
+  void Show() override;
+  void SetClientSize(int clientWidth, int clientHeight) override;
+  void Present(const Surface& client, const Rect& dirty) override;
+  std::optional<WindowEvent> WaitEvent(int timeoutMs) override;
+  // The system's message box, owned by the main window.
+  void ShowError(std::string_view title, std::string_view message) override;
+  FrameExtents Frame() const override { return {}; }
+
+  // The window's HWND, for tests that address it from outside; null before Create.
+  void* Handle() const;
+
+ private:
+  std::unique_ptr<Win32State> S;
+};

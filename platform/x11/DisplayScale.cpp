@@ -1,0 +1,57 @@
+#include "platform/x11/DisplayScale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "gfx/ScaleSurface.h"
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<double> Number(std::string_view text) {
+  text = Trimmed(text);
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc{} || at != end || std::isnan(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> Number(const char* text) { return text ? Number(std::string_view(text)) : std::nullopt; }
+
+// The value of the last Xft.dpi line; in an X resource database a later line overrides an earlier.
+std::optional<double> XftDpi(std::string_view resources) {
+  std::optional<std::string_view> value;
+  while (!resources.empty()) {
+    const std::size_t end = resources.find('\n');
+    const std::string_view line = resources.substr(0, end);
+    resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos && Trimmed(line.substr(0, colon)) == "Xft.dpi") value = line.substr(colon + 1);
+  }
+  return value ? Number(*value) : std::nullopt;
+}
+
+int Nearest(double scale) { return int(std::clamp(std::floor(scale + 0.5), double(kMinScale), double(kMaxScale))); }
+
+}  // namespace
+
+int ChooseScale(const char* quenlowScale, std::string_view resources, const char* gdkScale) {
+  if (const std::optional<double> n = Number(quenlowScale)) return Nearest(*n);
+  if (const std::optional<double> dpi = XftDpi(resources)) return Nearest(*dpi / 96);
+  if (const std::optional<double> n = Number(gdkScale)) return Nearest(*n);
+  return kMinScale;
+}
+
+int ToDesign(int v, int n) { return v >= 0 ? v / n : -((n - 1 - v) / n); }
+
+Rect ToDesign(const Rect& r, int n) {
+  return {ToDesign(r.left, n), ToDesign(r.top, n), ToDesign(r.right + n - 1, n), ToDesign(r.bottom + n - 1, n)};
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing and cross-builds the Windows program: build/windows/quenlow.exe, one
+# static file that needs no DLL but the system's own. Its icon is drawn by the Linux
+# quenlow-render, which the build makes first (build/windows/host).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh build-essential cmake pkg-config \
+  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev \
+  g++-mingw-w64-x86-64-posix icoutils googletest
+
+flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release)
+[ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake -S . -B build/windows "${flags[@]}" >/dev/null
+cmake --build build/windows --target quenlow
+echo "$PWD/build/windows/quenlow.exe"

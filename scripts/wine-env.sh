@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Runs one command with Wine made ready for it, then ends what it made:
+#   scripts/wine-env.sh [--desktop WxH] COMMAND [ARG...]
+# The command gets DISPLAY (a private Xvfb, 1024x768x24) and WINEPREFIX (a private 64-bit prefix
+# with Wine's own fonts, so that GDI draws "MS Sans Serif" from its bitmap face, not a substitute).
+# --desktop runs every window inside one Wine virtual desktop of that size: a frame that is easy to
+# capture without a window manager. The command's exit status is the script's.
+#
+# A fresh prefix takes about 30 s. With QUENLOW_WINE_TEMPLATE=DIR the first run makes a ready
+# prefix there and every later run starts from a copy of it.
+set -euo pipefail
+
+desktop=""
+if [ "${1:-}" = "--desktop" ]; then
+  desktop=${2:?"--desktop needs a size, e.g. 800x600"}
+  [[ $desktop =~ ^[0-9]+x[0-9]+$ ]] || { echo "wine-env.sh: bad desktop size '$desktop'" >&2; exit 2; }
+  shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: wine-env.sh [--desktop WxH] COMMAND [ARG...]" >&2; exit 2; }
+for tool in wine wineserver Xvfb; do
+  command -v "$tool" >/dev/null || { echo "wine-env.sh: $tool is not installed" >&2; exit 2; }
+done
+
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d)
+xvfb_pid=""
+export WINEPREFIX="$work/prefix"
+
+cleanup() {
+  # Only this prefix's server: other prefixes on the machine are left alone.
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null || true
+    timeout 20 wineserver -w 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Xvfb picks a free display number itself and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  grep -q . "$work/display" 2>/dev/null && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+number=$(head -n 1 "$work/display" 2>/dev/null || true)
+[ -n "$number" ] || { echo "wine-env.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+
+# A new prefix in $1, with Wine's own fonts in its Fonts folder.
+make_prefix() {
+  WINEPREFIX=$1 timeout 180 wineboot -i >/dev/null 2>&1 || { echo "wine-env.sh: wineboot failed" >&2; return 1; }
+  WINEPREFIX=$1 timeout 60 wineserver -w
+  cp /usr/share/wine/fonts/* "$1/drive_c/windows/Fonts/"
+}
+
+if [ -n "${QUENLOW_WINE_TEMPLATE:-}" ]; then
+  mkdir -p "$QUENLOW_WINE_TEMPLATE"
+  (
+    flock 9
+    if [ ! -f "$QUENLOW_WINE_TEMPLATE/ready" ]; then
+      rm -rf "$QUENLOW_WINE_TEMPLATE/prefix"
+      make_prefix "$QUENLOW_WINE_TEMPLATE/prefix"
+      touch "$QUENLOW_WINE_TEMPLATE/ready"
+    fi
+    cp -a "$QUENLOW_WINE_TEMPLATE/prefix" "$WINEPREFIX"
+  ) 9>"$QUENLOW_WINE_TEMPLATE/lock"
+else
+  make_prefix "$WINEPREFIX"
+fi
+
+if [ -n "$desktop" ]; then
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null
+  timeout 60 wineserver -w
+fi
+
+status=0
+"$@" || status=$?
+exit "$status"

@@ -1,0 +1,210 @@
+// The real program on a dense screen: the scale it takes from the desktop, its window as the
+// headless rendering with every pixel a block, clicks at the window's pixels, the width it keeps.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gfx/Png.h"
+#include "tests/platform/MountHelpers.h"
+#include "tests/support/Xvfb.h"
+
+#include "tests/support/OnScreen.h"
+#include "tests/support/QuenlowProcess.h"
+#include "tests/support/XClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBin = QUENLOW_BINARY_DIR;
+constexpr int kWidth = 292, kHeight = 331, kFrameDown = 27;  // the client area at the design size
+constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, in the program's pixels
+constexpr auto kFirstTick = 5s;   // the timer's interval: it cannot tick sooner after the program starts
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+class ScaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xrdb"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  void TearDown() override { Stop(); }
+
+  // A fresh server holding `resources` (loaded with xrdb, as a desktop session does), and the
+  // program on it with `environment`, shown at the scale it is expected to choose.
+  void Launch(int scale, const std::string& resources, const QuenlowProcess::Environment& environment) {
+    Stop();
+    FScale = scale;
+    FServer = std::make_unique<Xvfb>();
+    ASSERT_EQ(FServer->Start(), "");
+    const std::string display = FServer->Name();
+    // Connected first: when its last client leaves, the server starts afresh and forgets the resources.
+    FDisplay = XOpenDisplay(display.c_str());
+    ASSERT_NE(FDisplay, nullptr);
+    if (!resources.empty()) {
+      ASSERT_TRUE(Shell("printf '%s\\n' '" + resources + "' | DISPLAY=" + display + " xrdb -nocpp -merge"));
+    }
+    FStarted = Clock::now();
+    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", display, environment);
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
+  }
+  // Moves the window to the screen's corner, where more of a large one can be read back.
+  void MoveToCorner() {
+    XMoveWindow(FDisplay, FWindow, 0, 0);
+    XSync(FDisplay, False);
+    ASSERT_TRUE(WaitFor([&] { return Position() == Point(0, 0); }, 5s));
+  }
+  void Stop() {
+    FProgram.reset();
+    if (FDisplay) XCloseDisplay(FDisplay);
+    FDisplay = nullptr;
+    FServer.reset();
+  }
+
+  // Root needed to mount; the namespace keeps the test's mounts to this process and its children.
+  void NeedMounts() {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  }
+  bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
+
+  Point Position() {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(FDisplay, FWindow, DefaultRootWindow(FDisplay), 0, 0, &x, &y, &child);
+    return {x, y};
+  }
+  Point Size() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(FDisplay, FWindow, &a);
+    return {a.width, a.height};
+  }
+  // What the server shows of the client area; only its part on the screen can be read.
+  Surface Capture() { return ReadWindow(FDisplay, FWindow, OnScreen(FDisplay, FWindow)); }
+
+  // What quenlow-render draws of this machine's drives at the window's height and scale, of the same part.
+  Surface ScaledRendering() {
+    const int height = Size().y / FScale + kFrameDown;
+    const std::string out = "/tmp/quenlow-scale-" + std::to_string(getpid()) + ".png";
+    EXPECT_TRUE(Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(height) +
+                      " --scale " + std::to_string(FScale)));
+    const std::optional<Surface> s = ReadPng(out);
+    std::remove(out.c_str());
+    return s ? Crop(*s, OnScreen(FDisplay, FWindow)) : Surface{};
+  }
+
+  static bool Same(const Surface& a, const Surface& b) {
+    return a.width() == b.width() && a.height() == b.height() && a.pixels() == b.pixels();
+  }
+  // Whether the window comes to show the scaled rendering. Free space moves while other programs
+  // write, so each try clicks the band, for the window to survey again, and renders afresh at once.
+  bool ShowsRendering(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    do {
+      Click(ScaledBand());
+      const Surface want = ScaledRendering();
+      if (WaitFor([&] { return Same(Capture(), want); }, 700ms)) return true;
+    } while (Clock::now() < end);
+    return false;
+  }
+  // The band in the window's pixels, at its last pixel, the one furthest from the block's origin.
+  Point ScaledBand() {
+    const int fromBottom = kHeight - kBand.y;
+    return {kBand.x * FScale + FScale - 1, Size().y - fromBottom * FScale + FScale - 1};
+  }
+
+  // At the window's own pixels.
+  void Click(Point p) {
+    ASSERT_TRUE(Shell("DISPLAY=" + FServer->Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
+                      std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"));
+  }
+  void ResizeTo(int width, int height) {
+    XResizeWindow(FDisplay, FWindow, unsigned(width), unsigned(height));
+    XSync(FDisplay, False);
+  }
+  // Widens the window from outside and waits for the program to take back its scaled width. It
+  // handles its events in order, so once it has answered, what it did about a click is on screen.
+  bool RoundTrip() {
+    ResizeTo(kWidth * FScale + 100, Size().y);
+    return WaitFor([&] { return Size().x == kWidth * FScale; }, 5s);
+  }
+
+  int FScale = 1;
+  std::unique_ptr<Xvfb> FServer;
+  Display* FDisplay = nullptr;
+  std::unique_ptr<QuenlowProcess> FProgram;
+  Window FWindow = 0;
+  Clock::time_point FStarted;
+};
+
+TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
+  struct Case {
+    const char* what;
+    const char* resources;
+    QuenlowProcess::Environment environment;
+    int scale;
+  };
+  const Case cases[] = {
+      {"Xft.dpi 192", "Xft.dpi:\t192", {}, 2},
+      {"Xft.dpi 288", "Xft.dpi:\t288", {}, 3},
+      {"QUENLOW_SCALE=2", "", {{"QUENLOW_SCALE", "2"}}, 2},
+      {"QUENLOW_SCALE=3 over Xft.dpi 192", "Xft.dpi:\t192", {{"QUENLOW_SCALE", "3"}}, 3},
+      {"GDK_SCALE=2", "", {{"GDK_SCALE", "2"}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Launch(c.scale, c.resources, c.environment);
+    if (HasFatalFailure()) return;
+    const int n = c.scale;
+    EXPECT_EQ(Size(), Point(kWidth * n, kHeight * n));
+    EXPECT_EQ(Position(), Point(400, 103)) << "with no window manager, where the program wishes";
+    MoveToCorner();
+    EXPECT_TRUE(ShowsRendering(10s)) << "the window differs from quenlow-render window --live, scaled";
+
+    EXPECT_TRUE(RoundTrip()) << "widened, the window takes its scaled width back";
+    // The resize rule sees the height in the program's pixels: foot panel and scroll box move.
+    ResizeTo(kWidth * n, 200 * n);
+    EXPECT_TRUE(ShowsRendering(10s)) << "at 200 of the program's pixels high";
+    ResizeTo(kWidth * n + 37, 150 * n);
+    EXPECT_TRUE(WaitFor([&] { return Size() == Point(kWidth * n, 150 * n); }, 5s));
+    EXPECT_TRUE(ShowsRendering(10s)) << "at 150 of the program's pixels high";
+  }
+}
+
+// A drive mounted while the program runs shows after any survey; a tick of the timer shows it too,
+// so an unchanged picture only tells about a click before the first tick.
+TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
+  NeedMounts();
+  TempDir dir;
+  const std::string image = dir.path() + "/d.img";
+  if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))
+    GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  Launch(2, "", {{"QUENLOW_SCALE", "2"}});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ShowsRendering(10s));
+  const Surface before = Capture();
+  ASSERT_TRUE(Shell("mount -o loop '" + image + "' '" + dir.Subdir("d") + "'")) << "loop devices unusable";
+
+  // Taken as the window's pixels, the band's place in the program's pixels lies in the scroll box.
+  Click(kBand);
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  if (!Same(Capture(), before)) {
+    if (!BeforeFirstTick()) GTEST_SKIP() << "the timer may have ticked before the clicks could tell";
+    FAIL() << "a click at the band's unscaled place surveyed";
+  }
+  Click(ScaledBand());
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_FALSE(Same(Capture(), before)) << "a click on the band at the window's pixels did not survey";
+  if (!BeforeFirstTick()) GTEST_SKIP() << "the new drive showed, but the timer may have ticked by then";
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+// quenlow.exe under Wine, watched from the X server: what it shows against quenlow-render, a drive
+// that comes while it runs, dragging its frame, and closing it. Run through
+//   scripts/wine-env.sh --desktop 1024x768 test_wine
+// which gives Wine a private prefix and display; every window then lies in one virtual desktop,
+// an X window of its own that the test reads and clicks without a window manager.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "gfx/Png.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "survey/TableDriveSpace.h"
+#include "tests/platform/MountHelpers.h"
+#include "tests/support/Xvfb.h"
+#include "ui/TApplication.h"
+#include "ui/TDriveComboBox.h"
+
+#include "tests/support/XClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kClientWidth = 292;
+constexpr int kClientHeight = 331;
+constexpr FrameExtents kDesignFrame{};
+constexpr auto kFirstTick = 5s;  // the timer's interval: it cannot tick sooner after the program starts
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  do {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  } while (Clock::now() < end);
+  return condition();
+}
+
+// The program as a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
+class WineProgram {
+ public:
+  explicit WineProgram(const std::string& exe) {
+    FPid = fork();
+    if (FPid == 0) {
+      execlp("wine", "wine", exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~WineProgram() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+  }
+  WineProgram(const WineProgram&) = delete;
+  WineProgram& operator=(const WineProgram&) = delete;
+
+  // The exit status once it has ended within `limit`.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    std::optional<int> status;
+    Eventually(
+        [&] {
+          int raw = 0;
+          if (waitpid(FPid, &raw, WNOHANG) != FPid) return false;
+          FPid = -1;
+          status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+          return true;
+        },
+        limit);
+    return status;
+  }
+
+ private:
+  pid_t FPid = -1;
+};
+
+// What df says of the filesystem that holds `path`: the bytes the user may still write and the
+// size, in the form a DRIVES file gives them.
+std::optional<DriveFigures> DfFigures(DriveNumber drive, const std::string& path) {
+  std::FILE* df = popen(("df -B1 --output=avail,size " + Quoted(path) + " 2>/dev/null").c_str(), "r");
+  if (!df) return std::nullopt;
+  char header[256];
+  long long avail = -1, size = -1;
+  const bool read = std::fgets(header, sizeof(header), df) && std::fscanf(df, "%lld %lld", &avail, &size) == 2;
+  pclose(df);
+  if (!read) return std::nullopt;
+  return DriveFigures{drive, avail, size};
+}
+
+// Where the drive views write the drives' names, in client pixels: the one part of the window
+// that differs between the platforms. The same form, made headless with the same drives.
+std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int outerHeight) {
+  TableDriveSpace space(figures);
+  TForm1::Drives = &space;
+  TDriveComboBox::DefaultSource = nullptr;  // where the names go does not depend on them
+  HeadlessBackend backend;
+  std::vector<Rect> areas;
+  {
+    TApplication app(backend);
+    app.CreateForm(Form1);
+    Form1->SetHeight(outerHeight);
+    for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
+      const auto* combo =
+          dynamic_cast<const TDriveComboBox*>(Form1->FindComponent("DriveComboBox" + std::to_string(d)));
+      if (!combo || !combo->Showing()) continue;
+      // The entry's text begins after the icon, one pixel inside the field.
+      const Rect field = combo->FieldRect()
+                             .translated(combo->SurfaceOrigin())
+                             .translated(combo->ClientArea().left, combo->ClientArea().top);
+      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1, field.bottom - 1};
+      areas.push_back(text.intersected(combo->VisibleSurfaceRect()));
+    }
+  }
+  TForm1::Drives = nullptr;
+  return areas;
+}
+
+// The pixels where two pictures of the same size differ, outside the masked areas.
+int DifferingPixels(const Surface& a, const Surface& b, const std::vector<Rect>& masked) {
+  if (a.width() != b.width() || a.height() != b.height()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      if (std::none_of(masked.begin(), masked.end(), [&](const Rect& r) { return r.contains(x, y); })) ++count;
+    }
+  return count;
+}
+
+class WineProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!prefix || !std::getenv("DISPLAY"))
+      GTEST_SKIP()
+          << "needs a Wine prefix and display of its own: run it through scripts/wine-env.sh --desktop 1024x768";
+    FPrefix = prefix;
+    if (!InVirtualDesktop())
+      GTEST_SKIP() << "needs Wine's virtual desktop, which scripts/wine-env.sh --desktop 1024x768 sets up";
+    const char* exe = std::getenv("QUENLOW_EXE");
+    FExe = exe ? exe : QUENLOW_SOURCE_DIR "/build/windows/quenlow.exe";
+    if (access(FExe.c_str(), R_OK) != 0)
+      GTEST_SKIP() << "no " << FExe << " (scripts/build-windows.sh builds it; QUENLOW_EXE names another)";
+    for (const char* tool : {"wine", "wineserver", "xdotool", "df"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    FDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(FDisplay, nullptr);
+  }
+  void TearDown() override {
+    if (FPrefix.empty()) return;
+    FProgram.reset();
+    // The prefix's server goes with the test's processes, so that the next test's starts afresh,
+    // in the mount namespace the test runs in by then.
+    Shell("wineserver -k; timeout 20 wineserver -w");
+    Shell("xdotool mouseup 1");  // a test that failed while holding the frame leaves no button down
+    for (const std::string& link : FLinks) fs::remove(link);
+    if (FDisplay) XCloseDisplay(FDisplay);
+  }
+
+  // Whether the prefix puts every window into one virtual desktop (HKCU\Software\Wine\Explorer).
+  bool InVirtualDesktop() const {
+    std::ifstream registry(FPrefix + "/user.reg");
+    bool explorer = false;
+    for (std::string line; std::getline(registry, line);) {
+      if (line.starts_with("[")) explorer = line.starts_with("[Software\\\\Wine\\\\Explorer]");
+      if (explorer && line.starts_with("\"Desktop\"=")) return true;
+    }
+    return false;
+  }
+
+  // Root needed to mount; the namespace keeps the test's mounts to this process and its children,
+  // Wine's server among them, so it must come before the program starts.
+  void NeedMounts() {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // Gives `target` the next free drive letter in the prefix, as winecfg does.
+  void LinkDrive(const std::string& target) {
+    char letter = 'd';
+    while (fs::exists(fs::symlink_status(DriveLink(letter)))) ++letter;
+    fs::create_symlink(target, DriveLink(letter));
+    FLinks.push_back(DriveLink(letter));
+    ASSERT_TRUE(DfFigures(letter - 'a' + 1, DriveLink(letter))) << "df knows nothing of " << target;
+  }
+  std::string DriveLink(char letter) const { return FPrefix + "/dosdevices/" + std::string(1, letter) + ":"; }
+
+  // Starts the program and waits for its window to show what quenlow-render shows of the
+  // prefix's drives. The frame is the system's: at the design size it surrounds 292 x 331.
+  void Start() {
+    FStarted = Clock::now();
+    FProgram = std::make_unique<WineProgram>(FExe);
+    ASSERT_TRUE(Eventually([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
+    const XWindowAttributes a = Attributes();
+    FSide = (a.width - kClientWidth) / 2;
+    FTop = a.height - FSide - kClientHeight;
+    ASSERT_GE(FSide, 0);
+    ASSERT_GE(FTop, FSide);
+    ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
+  }
+  bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
+
+  // The program's top-level window: a child of the virtual desktop's X window.
+  Window FindWindow() {
+    Window found = 0;
+    const std::function<void(Window, int)> search = [&](Window w, int depth) {
+      Window root, parent, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(FDisplay, w, &root, &parent, &children, &count)) return;
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(FDisplay, children[i], &name) && name) {
+          XWindowAttributes a;
+          if (std::string(name) == "Quenlow" && XGetWindowAttributes(FDisplay, children[i], &a) &&
+              a.map_state == IsViewable)
+            found = children[i];
+          XFree(name);
+        }
+        if (!found && depth > 0) search(children[i], depth - 1);
+      }
+      XFree(children);
+    };
+    search(DefaultRootWindow(FDisplay), 1);
+    return found;
+  }
+
+  XWindowAttributes Attributes() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(FDisplay, FWindow, &a);
+    return a;
+  }
+  // The client area within the window, which the system's frame surrounds.
+  Rect Client() {
+    const XWindowAttributes a = Attributes();
+    return {FSide, FTop, a.width - FSide, a.height - FSide};
+  }
+  Surface Capture() { return ReadWindow(FDisplay, FWindow, Client()); }
+
+  // The prefix's drives with df's figures: each letter of dosdevices, C to Z.
+  std::vector<DriveFigures> Drives() {
+    std::vector<DriveFigures> drives;
+    for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
+      const std::string link = DriveLink(char('a' + d - 1));
+      if (!fs::exists(link)) continue;
+      if (std::optional<DriveFigures> f = DfFigures(d, link)) drives.push_back(*f);
+    }
+    return drives;
+  }
+
+  // What quenlow-render draws of these drives at outer height `height`.
+  Surface Render(const std::vector<DriveFigures>& drives, int height) {
+    const std::string base = "/tmp/quenlow-wine-" + std::to_string(getpid());
+    {
+      std::ofstream file(base + ".drives");
+      for (const DriveFigures& d : drives)
+        file << DriveLetter(d.drive) << ' ' << d.freeBytes << ' ' << d.totalBytes << '\n';
+    }
+    EXPECT_TRUE(Shell(QUENLOW_BINARY_DIR "/quenlow-render window " + base + ".drives " + base + ".png --height " +
+                      std::to_string(height)));
+    std::optional<Surface> s = ReadPng(base + ".png");
+    std::remove((base + ".drives").c_str());
+    std::remove((base + ".png").c_str());
+    return s ? *s : Surface{};
+  }
+
+  // Whether the client area comes to show what quenlow-render draws of the drives now, but for
+  // the drives' names. Free space moves while other programs write, so each try asks df afresh;
+  // with `refresh`, the band is clicked before each further try, so that the window surveys too.
+  bool ShowsRendering(std::chrono::milliseconds limit, bool refresh = false) {
+    const auto end = Clock::now() + limit;
+    int differing = -1;
+    do {
+      const int height = Client().height() + kDesignFrame.down;
+      const std::vector<DriveFigures> drives = Drives();
+      const Surface want = Render(drives, height);
+      const std::vector<Rect> names = DriveNameAreas(drives, height);
+      if (Eventually([&] { return (differing = DifferingPixels(Capture(), want, names)) == 0; }, 700ms)) return true;
+      if (refresh) ClickBand();
+    } while (Clock::now() < end);
+    ADD_FAILURE() << "last try: " << differing << " pixels differ (-1: the sizes do)";
+    return false;
+  }
+
+  // xdotool's pointer, in the window's own pixels.
+  void Pointer(const std::string& actions) { ASSERT_TRUE(Shell("xdotool " + actions)) << actions; }
+  std::string MoveTo(int x, int y) {
+    return "mousemove --window " + std::to_string(FWindow) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
+  }
+  // The window's own surface above the bottom strip, at any height.
+  void ClickBand() {
+    const Rect c = Client();
+    Pointer(MoveTo(c.left + 100, c.bottom - 19) + "click 1");
+  }
+
+  std::string FPrefix;
+  std::string FExe;
+  std::vector<std::string> FLinks;
+  Display* FDisplay = nullptr;
+  std::unique_ptr<WineProgram> FProgram;
+  Window FWindow = 0;
+  int FSide = 0;  // the frame's width at the sides and the bottom
+  int FTop = 0;   // its height at the top, title bar included
+  Clock::time_point FStarted;
+};
+
+TEST_F(WineProgramTest, ShowsWhatTheHeadlessRenderingShows) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Client().width(), kClientWidth);
+  EXPECT_EQ(Client().height(), kClientHeight);
+}
+
+TEST_F(WineProgramTest, ADriveThatComesWhileItRunsShowsAfterAClickOnTheBandWithDfsFigures) {
+  NeedMounts();
+  TempDir dir;
+  const std::string image = dir.path() + "/d.img";
+  if (!Shell("truncate -s 16M " + Quoted(image) + " && mkfs.ext4 -q -F " + Quoted(image)))
+    GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_TRUE(Shell("mount -o loop " + Quoted(image) + " " + Quoted(mountPoint))) << "loop devices unusable";
+  ASSERT_NO_FATAL_FAILURE(LinkDrive(mountPoint));
+
+  ClickBand();
+  EXPECT_TRUE(ShowsRendering(3s, true)) << "the new drive, as df gives its figures";
+  if (!BeforeFirstTick())
+    GTEST_SKIP() << "the window showed the new drive, but the timer may have ticked by then, "
+                 << "so it does not tell whether the click surveyed";
+}
+
+// While the user holds the frame, the system runs a loop of its own: the window must still follow
+// the new height and the timer still fire.
+TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTheTimer) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const XWindowAttributes start = Attributes();
+  const int right = start.width - FSide / 2 - 1, bottom = start.height - FSide / 2 - 1;
+
+  Pointer(MoveTo(right, 200) + "mousedown 1 " + MoveTo(right + 50, 200) + "sleep 0.2 " + MoveTo(right + 100, 200) +
+          "sleep 0.2 mouseup 1");
+  EXPECT_TRUE(Eventually([&] { return Attributes().width == start.width; }, 2s));
+  EXPECT_EQ(Client().width(), kClientWidth) << "a wider frame comes back to the client width";
+
+  Pointer(MoveTo(150, bottom) + "mousedown 1 " + MoveTo(150, bottom + 50) + "sleep 0.2 " + MoveTo(150, bottom + 100));
+  ASSERT_TRUE(Eventually([&] { return Attributes().height == start.height + 100; }, 3s));
+  // Free space may have moved since the last survey: the next tick shows it.
+  EXPECT_TRUE(ShowsRendering(kFirstTick + 3s)) << "laid out for the new height while the frame is held";
+  ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
+  EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "the timer showed the new drive while the frame is held";
+  Pointer("mouseup 1");
+  EXPECT_EQ(Client().width(), kClientWidth);
+}
+
+TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The title bar's close button, its rightmost, half a button in from the frame.
+  const Rect c = Client();
+  Pointer(MoveTo(c.right - 10, (FSide + FTop) / 2) + "click 1");
+  EXPECT_EQ(FProgram->Wait(15s), std::optional<int>(0));
+}
+
+}  // namespace
