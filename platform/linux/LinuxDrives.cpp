@@ -92,18 +92,22 @@ void LinuxDrives::Reload() {
     }
     // Checked for every drive: a network mount made over the way to an old one counts too.
     if (m && !FDrives[d].watch && StatfsMayBlock(*m, FTable))
-      FDrives[d].watch = std::make_unique<WatchedStatvfs>(FWatchedStatvfs);
+      FDrives[d].watch = std::make_unique<WatchedCall<SpaceFigures>>();
   }
 }
 
 void LinuxDrives::StartPass() {
   Refresh();
   FPassStarted = true;
-  FDeadline = WatchedStatvfs::Clock::now() + FTimeout;
+  FDeadline = WatchedCall<SpaceFigures>::Clock::now() + FTimeout;
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
     Drive& drive = FDrives[d];
     drive.asked = false;
-    if (drive.watch) drive.watch->Start(FLetters.At(d)->mountPoint);
+    if (!drive.watch) continue;
+    // A FUSE request that the server has taken cannot be interrupted, not even by this process's
+    // exit: with StatvfsInChild, only a child process waits in it.
+    const std::string& path = FLetters.At(d)->mountPoint;
+    drive.watch->Start([statvfs = FWatchedStatvfs, path] { return AskStatvfs(statvfs, path); });
   }
 }
 
@@ -112,7 +116,7 @@ const SpaceFigures& LinuxDrives::Figures(DriveNumber drive) {
   Drive& d = FDrives[drive];
   if (!d.asked) {
     const MountEntry* m = FLetters.At(drive);
-    d.figures = !m ? SpaceFigures{} : d.watch ? d.watch->Wait(FDeadline) : AskStatvfs(FStatvfs, m->mountPoint);
+    d.figures = !m ? SpaceFigures{} : d.watch ? d.watch->Wait(FDeadline).value_or(SpaceFigures{}) : AskStatvfs(FStatvfs, m->mountPoint);
     d.asked = true;
   }
   return d.figures;

@@ -9,7 +9,8 @@
 #include "platform/DriveList.h"
 #include "platform/linux/DriveLetters.h"
 #include "platform/linux/MountTableSource.h"
-#include "platform/linux/WatchedStatvfs.h"
+#include "platform/WatchedCall.h"
+#include "platform/linux/Statvfs.h"
 
 struct LinuxDrivesOptions {
   std::unique_ptr<MountTableSource> mountTable;  // null: /proc/self/mountinfo
@@ -24,7 +25,7 @@ struct LinuxDrivesOptions {
 //
 // Local filesystems that answer statfs from memory (StatfsMayBlock) are asked on the calling
 // thread when the pass reaches them: handing a call to another thread costs about a hundred times
-// the call itself. All others are started together through their WatchedStatvfs when the pass
+// the call itself. All others are started together through their WatchedCall when the pass
 // starts, and the pass waits for them until one deadline, the timeout after its start: however
 // many servers are slow or dead, a pass spends the timeout on them at most once.
 // Not thread-safe: the user-interface thread alone uses it.
@@ -43,7 +44,7 @@ class LinuxDrives final : public DriveList {
  private:
   struct Drive {
     TDriveType type = TDriveType::dtFixed;
-    std::unique_ptr<WatchedStatvfs> watch;  // null: statvfs answers from memory, asked inline
+    std::unique_ptr<WatchedCall<SpaceFigures>> watch;  // null: statvfs answers from memory, asked inline
     bool asked = false;                     // `figures` holds this pass's answer
     SpaceFigures figures;
   };
@@ -65,5 +66,5 @@ class LinuxDrives final : public DriveList {
   std::array<Drive, kLastDrive + 1> FDrives;
 
   bool FPassStarted = false;
-  WatchedStatvfs::Clock::time_point FDeadline;  // of this pass's wait for its watched queries
+  WatchedCall<SpaceFigures>::Clock::time_point FDeadline;  // of this pass's wait for its watched queries
 };

@@ -10,14 +10,8 @@
 #include <vector>
 
 #include "platform/DriveList.h"
-#include "platform/win32/WatchedCall.h"
-
-// What the system says of a drive: free is what the caller may still write, total the whole
-// drive. -1 where the query failed.
-struct SpaceFigures {
-  std::int64_t freeBytes = -1;
-  std::int64_t totalBytes = -1;
-};
+#include "platform/SpaceFigures.h"
+#include "platform/WatchedCall.h"
 
 struct Win32DrivesOptions {
   // Finds a function of kernel32.dll by name; empty: GetProcAddress on GetModuleHandleA's handle.

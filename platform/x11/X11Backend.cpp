@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "gfx/ScaleSurface.h"
-#include "platform/x11/DisplayScale.h"
+#include "platform/DisplayScale.h"
 #include "platform/x11/X11ErrorBox.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11State.h"

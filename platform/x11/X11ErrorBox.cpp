@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/x11/DisplayScale.h"
+#include "platform/DisplayScale.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Properties.h"

@@ -11,6 +11,8 @@
 //   gdkScale      $GDK_SCALE, the scale itself
 // Null, empty or not a number counts as not given; when none is given the scale is 1.
 int ChooseScale(const char* quenlowScale, std::string_view resources, const char* gdkScale);
+// The same on Windows, where after $QUENLOW_SCALE the monitor's dpi over 96 decides.
+int ChooseScale(const char* quenlowScale, int monitorDpi);
 
 // From the window's pixels to the program's, at scale n: a coordinate falls in the block that
 // holds it, and a rectangle grows to every block it touches.

@@ -1,4 +1,4 @@
-#include "platform/linux/WatchedStatvfs.h"
+#include "platform/linux/Statvfs.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -6,12 +6,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 namespace {
 
@@ -67,44 +62,4 @@ int StatvfsInChild(const char* path, struct statvfs* out) {
   if (got != sizeof answer || answer.result != 0) return -1;
   *out = answer.figures;
   return 0;
-}
-
-struct WatchedStatvfs::Query {
-  std::mutex lock;
-  std::condition_variable returned;
-  bool done = false;
-  SpaceFigures figures;
-};
-
-void WatchedStatvfs::Start(const std::string& path) {
-  FStarted = false;
-  if (FQuery) {
-    std::lock_guard<std::mutex> hold(FQuery->lock);
-    if (!FQuery->done) return;
-  }
-  // Whatever a late query found belongs to a wait gone by: ask afresh.
-  FQuery = std::make_shared<Query>();
-  try {
-    std::thread([query = FQuery, path, statvfs = FStatvfs] {
-      const SpaceFigures figures = AskStatvfs(statvfs, path);
-      std::lock_guard<std::mutex> hold(query->lock);
-      query->figures = figures;
-      query->done = true;
-      query->returned.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    FQuery.reset();  // no thread to be had: the query fails
-    return;
-  }
-  FStarted = true;
-}
-
-SpaceFigures WatchedStatvfs::Wait(Clock::time_point deadline) {
-  if (!std::exchange(FStarted, false)) return {};
-  std::unique_lock<std::mutex> hold(FQuery->lock);
-  if (!FQuery->returned.wait_until(hold, deadline, [&] { return FQuery->done; })) return {};
-  const SpaceFigures figures = FQuery->figures;
-  hold.unlock();
-  FQuery.reset();
-  return figures;
 }

@@ -1,4 +1,4 @@
-#include "platform/x11/DisplayScale.h"
+#include "platform/DisplayScale.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,6 +48,11 @@ int ChooseScale(const char* quenlowScale, std::string_view resources, const char
   if (const std::optional<double> dpi = XftDpi(resources)) return Nearest(*dpi / 96);
   if (const std::optional<double> n = Number(gdkScale)) return Nearest(*n);
   return kMinScale;
+}
+
+int ChooseScale(const char* quenlowScale, int monitorDpi) {
+  if (const std::optional<double> n = Number(quenlowScale)) return Nearest(*n);
+  return Nearest(monitorDpi / 96.0);
 }
 
 int ToDesign(int v, int n) { return v >= 0 ? v / n : -((n - 1 - v) / n); }
