@@ -11,7 +11,7 @@
 
 #include "gfx/ScaleSurface.h"
 #include "platform/AppIcon.h"
-#include "platform/x11/DisplayScale.h"
+#include "platform/DisplayScale.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Headers.h"

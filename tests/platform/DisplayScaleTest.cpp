@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/x11/DisplayScale.h"
+#include "platform/DisplayScale.h"
 
 namespace {
 
@@ -69,6 +69,23 @@ TEST(ChooseScale, TakesTheFirstPlaceThatHoldsANumber) {
     SCOPED_TRACE(std::string("QUENLOW_SCALE=") + (c.quenlowScale ? c.quenlowScale : "(unset)") + " resources=\"" +
                  c.resources + "\" GDK_SCALE=" + (c.gdkScale ? c.gdkScale : "(unset)"));
     EXPECT_EQ(ChooseScale(c.quenlowScale, c.resources, c.gdkScale), c.scale);
+  }
+}
+
+TEST(ChooseScale, OnWindowsTakesTheMonitorsDpiUnlessQuenlowScaleIsGiven) {
+  struct Case {
+    const char* quenlowScale;
+    int dpi;
+    int scale;
+  };
+  const Case cases[] = {
+      {nullptr, 96, 1},  {nullptr, 120, 1}, {nullptr, 144, 2}, {nullptr, 192, 2}, {nullptr, 288, 3},
+      {nullptr, 480, 4}, {nullptr, 0, 1},   {"3", 96, 3},      {"1", 192, 1},     {"x", 192, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("QUENLOW_SCALE=") + (c.quenlowScale ? c.quenlowScale : "(unset)") +
+                 " dpi=" + std::to_string(c.dpi));
+    EXPECT_EQ(ChooseScale(c.quenlowScale, c.dpi), c.scale);
   }
 }
 
