@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   ./test.sh          Release build in build/release
+#   ./test.sh          the Linux tests (release), then the Windows ones
+#   ./test.sh release  Release build in build/release
 #   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan
 #   ./test.sh windows  the Windows program and its tests, cross-built in build/windows and run
 #                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
@@ -8,11 +9,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-kind=${1:-release}
+kind=${1:-all}
+if [ "$kind" = all ]; then
+  "$0" release
+  exec "$0" windows
+fi
 case "$kind" in
   release | windows) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON) ;;
-  *) echo "test.sh: unknown build '$kind' (release, asan or windows)" >&2; exit 2 ;;
+  *) echo "test.sh: unknown build '$kind' (release, asan or windows; none for release and windows)" >&2; exit 2 ;;
 esac
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
 
