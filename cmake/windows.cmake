@@ -52,9 +52,24 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/quenlow.rc PROPERTIES
 add_executable(quenlow WIN32 app/main.cpp ${CMAKE_BINARY_DIR}/quenlow.rc)
 target_link_libraries(quenlow PRIVATE quenlow_app)
 
+# What users download: the program and a word on it, in a zip, with nothing to install.
+set(zip quenlow-${PROJECT_VERSION}-windows-x86_64.zip)
+set(zip_files quenlow.exe README.txt)
+configure_file(data/windows/README.txt.in zip/README.txt @ONLY NEWLINE_STYLE WIN32)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${zip}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quenlow> ${CMAKE_BINARY_DIR}/zip/quenlow.exe
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${zip} --format=zip ${zip_files}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/zip
+  DEPENDS quenlow ${CMAKE_BINARY_DIR}/zip/README.txt)
+add_custom_target(zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${zip})
+
 if(QUENLOW_TESTS)
   enable_testing()
   add_subdirectory(tests)
+  # The zip holds exactly its two files, at its top.
+  string(REPLACE ";" "\n" listing "${zip_files}")
+  add_test(NAME zip_contents COMMAND ${CMAKE_COMMAND} -E tar tf ${CMAKE_BINARY_DIR}/${zip})
+  set_tests_properties(zip_contents PROPERTIES PASS_REGULAR_EXPRESSION "^${listing}\n$")
 endif()
 if(QUENLOW_BENCH)
   add_subdirectory(bench)

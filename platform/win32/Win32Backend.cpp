@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <vector>
 
+#include "gfx/ScaleSurface.h"
 #include "gfx/Surface.h"
+#include "platform/DisplayScale.h"
 #include "platform/win32/Win32Headers.h"
 
 #include <windowsx.h>
@@ -15,10 +19,12 @@
 struct Win32State {
   WindowBackend* owner = nullptr;  // whose ModalStep the system's loops call
   HWND window = nullptr;
-  int width = 0;  // the client size as last reported
+  int dpi = USER_DEFAULT_SCREEN_DPI;  // the window's, which its frame is drawn at
+  int scale = kMinScale;              // every program pixel is shown as a scale x scale block
+  int width = 0;                      // the client size as last reported, in program pixels
   int height = 0;
-  int pinnedWidth = 0;  // the client width WM_GETMINMAXINFO holds the frame to
-  Surface shown;        // what the window shows, to repaint from
+  int pinnedWidth = 0;  // the client width WM_GETMINMAXINFO holds the frame to, in program pixels
+  Surface shown;        // what the window shows, in program pixels, to repaint from
   std::deque<WindowEvent> events;
   int wheelRest = 0;      // wheel travel short of a notch
   bool modal = false;     // the system runs its size/move or menu loop
@@ -37,24 +43,72 @@ constexpr UINT_PTR kStepTimer = 1;
 constexpr UINT kStepIntervalMs = 50;
 constexpr int kIconResource = 1;
 
-SIZE OuterSize(int clientWidth, int clientHeight) {
+// The per-monitor dpi calls came with Windows 8.1 and 10; older systems have one dpi for all.
+template <typename F>
+F SystemCall(const char* dll, const char* name) {
+  HMODULE module = GetModuleHandleA(dll);
+  if (!module) module = LoadLibraryA(dll);
+  return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+  using GetDpiForMonitorCall = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto forWindow = SystemCall<GetDpiForWindowCall>("user32.dll", "GetDpiForWindow");
+  static const auto forMonitor = SystemCall<GetDpiForMonitorCall>("shcore.dll", "GetDpiForMonitor");
+  if (forWindow) return int(forWindow(window));
+  UINT x = 0, y = 0;
+  if (forMonitor && forMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0 /* effective */, &x, &y) == S_OK)
+    return int(x);
+  HDC dc = GetDC(window);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(window, dc);
+  return dpi;
+}
+
+// The frame's size around a client of the window's pixels, as the system draws it at that dpi.
+SIZE OuterSize(int clientWidth, int clientHeight, int dpi) {
+  using AdjustForDpiCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = SystemCall<AdjustForDpiCall>("user32.dll", "AdjustWindowRectExForDpi");
   RECT r{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  if (adjustForDpi)
+    adjustForDpi(&r, kStyle, FALSE, kExStyle, UINT(dpi));
+  else
+    AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-// Shows the part r of s, which the caller has clipped to s.
-void Blit(HDC dc, const Surface& s, const Rect& r) {
-  // A DIB of exactly r's rows, so that top-down and bottom-up row numbering agree.
+SIZE OuterSize(const Win32State& s, int clientWidth, int clientHeight) {
+  return OuterSize(clientWidth * s.scale, clientHeight * s.scale, s.dpi);
+}
+
+// Shows the part r of s, which the caller has clipped to s, with each pixel as an n x n block.
+void Blit(HDC dc, const Surface& s, const Rect& r, int n) {
+  const int width = r.width() * n, height = r.height() * n;
+  std::vector<Pixel> blocks;
+  const Pixel* bits = s.row(r.top);
+  int stride = s.width(), column = r.left;
+  if (n > 1) {
+    blocks.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < r.height(); ++y) {
+      Pixel* to = blocks.data() + std::size_t(y) * n * width;
+      ScaleRow(s.row(r.top + y) + r.left, r.width(), n, to);
+      for (int k = 1; k < n; ++k) std::copy_n(to, width, to + k * width);
+    }
+    bits = blocks.data();
+    stride = width;
+    column = 0;
+  }
+  // A DIB of exactly the rows shown, so that top-down and bottom-up row numbering agree.
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = s.width();
-  info.bmiHeader.biHeight = -r.height();  // top-down
+  info.bmiHeader.biWidth = stride;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;  // 0x00RRGGBB, as Surface keeps it
   info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, r.left, r.top, DWORD(r.width()), DWORD(r.height()), r.left, 0, 0, UINT(r.height()),
-                    s.row(r.top), &info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, r.left * n, r.top * n, DWORD(width), DWORD(height), column, 0, 0, UINT(height), bits, &info,
+                    DIB_RGB_COLORS);
 }
 
 void RunModalStep(Win32State& s) {
@@ -108,8 +162,8 @@ bool HandleButton(Win32State& s, UINT message, WPARAM wp, LPARAM lp) {
   WindowEvent e;
   e.kind = it->kind;
   e.button = it->button;
-  e.x = GET_X_LPARAM(lp);
-  e.y = GET_Y_LPARAM(lp);
+  e.x = ToDesign(GET_X_LPARAM(lp), s.scale);
+  e.y = ToDesign(GET_Y_LPARAM(lp), s.scale);
   Queue(s, e);
   return true;
 }
@@ -124,15 +178,17 @@ void HandleWheel(Win32State& s, WPARAM wp, LPARAM lp) {
   WindowEvent e;
   e.kind = WindowEvent::Kind::Wheel;
   e.wheelDelta = notches;
-  e.x = p.x;
-  e.y = p.y;
+  e.x = ToDesign(p.x, s.scale);
+  e.y = ToDesign(p.y, s.scale);
   Queue(s, e);
 }
 
 void HandleSize(Win32State& s, WPARAM wp, LPARAM lp) {
   // A minimised window keeps its size for the program: the form is not laid out for an icon.
   if (wp == SIZE_MINIMIZED) return;
-  const int width = LOWORD(lp), height = HIWORD(lp);
+  // A part block at the edge counts whole, so that the program paints every pixel shown.
+  const int n = s.scale;
+  const int width = ToDesign(LOWORD(lp) + n - 1, n), height = ToDesign(HIWORD(lp) + n - 1, n);
   if (width == s.width && height == s.height) return;
   s.width = width;
   s.height = height;
@@ -147,9 +203,18 @@ void HandlePaint(Win32State& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(s.window, &ps);
   const Rect asked{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-  const Rect r = asked.intersected(s.shown.bounds());
-  if (!r.empty()) Blit(dc, s.shown, r);
+  const Rect r = ToDesign(asked, s.scale).intersected(s.shown.bounds());
+  if (!r.empty()) Blit(dc, s.shown, r, s.scale);
   EndPaint(s.window, &ps);
+}
+
+// Takes the scale of the monitor's dpi and sizes the window for it, its top-left at (left, top).
+void FollowDpi(Win32State& s, int monitorDpi, int left, int top) {
+  s.dpi = WindowDpi(s.window);
+  s.scale = ChooseScale(std::getenv("QUENLOW_SCALE"), monitorDpi);
+  const SIZE outer = OuterSize(s, s.pinnedWidth, s.height);
+  SetWindowPos(s.window, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(s.window, nullptr, FALSE);
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
@@ -173,16 +238,23 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     case WM_GETMINMAXINFO:
       if (s.pinnedWidth > 0) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        const LONG width = OuterSize(s.pinnedWidth, 1).cx;
+        const LONG width = OuterSize(s, s.pinnedWidth, 1).cx;
         info->ptMinTrackSize.x = info->ptMaxTrackSize.x = info->ptMaxSize.x = width;
       }
       return 0;
     case WM_MOUSEMOVE: {
       WindowEvent e;
       e.kind = WindowEvent::Kind::MouseMove;
-      e.x = GET_X_LPARAM(lp);
-      e.y = GET_Y_LPARAM(lp);
+      e.x = ToDesign(GET_X_LPARAM(lp), s.scale);
+      e.y = ToDesign(GET_Y_LPARAM(lp), s.scale);
       Queue(s, e);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // The suggested place keeps the window on the monitor it moved to; its size is the system's
+      // guess for a window that grows with the dpi, where this one grows in whole blocks.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      FollowDpi(s, LOWORD(wp), suggested->left, suggested->top);
       return 0;
     }
     case WM_MOUSEWHEEL:
@@ -254,11 +326,14 @@ bool Win32Backend::Create(int left, int top, int clientWidth, int clientHeight, 
   clientHeight = std::max(1, clientHeight);
   S->width = S->pinnedWidth = clientWidth;
   S->height = clientHeight;
-  const SIZE outer = OuterSize(clientWidth, clientHeight);
+  const SIZE outer = OuterSize(*S, clientWidth, clientHeight);
   const std::string caption(title);
   S->window = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, left, top, outer.cx, outer.cy, nullptr,
                               nullptr, GetModuleHandleA(nullptr), S.get());
-  return S->window != nullptr;
+  if (!S->window) return false;
+  // Only the window knows its monitor's dpi; it is still hidden, so sizing it again shows nothing.
+  FollowDpi(*S, WindowDpi(S->window), left, top);
+  return true;
 }
 
 void Win32Backend::Show() {
@@ -268,7 +343,7 @@ void Win32Backend::Show() {
 void Win32Backend::SetClientSize(int clientWidth, int clientHeight) {
   if (!S->window) return;
   S->pinnedWidth = std::max(1, clientWidth);
-  const SIZE outer = OuterSize(S->pinnedWidth, std::max(1, clientHeight));
+  const SIZE outer = OuterSize(*S, S->pinnedWidth, std::max(1, clientHeight));
   SetWindowPos(S->window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -283,7 +358,7 @@ void Win32Backend::Present(const Surface& client, const Rect& dirty) {
   for (int y = r.top; y < r.bottom; ++y)
     std::copy(client.row(y) + r.left, client.row(y) + r.right, S->shown.row(y) + r.left);
   HDC dc = GetDC(S->window);
-  Blit(dc, S->shown, r);
+  Blit(dc, S->shown, r, S->scale);
   ReleaseDC(S->window, dc);
 }
 
@@ -321,3 +396,5 @@ void Win32Backend::ShowError(std::string_view title, std::string_view message) {
 }
 
 void* Win32Backend::Handle() const { return S->window; }
+
+int Win32Backend::Scale() const { return S->scale; }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ std::vector<WindowEvent> Drain(WindowBackend& b, std::optional<Kind> kind = std:
 
 class Win32BackendTest : public testing::Test {
  protected:
+  // $QUENLOW_SCALE while the test runs; empty: unset, the monitor's dpi decides.
+  explicit Win32BackendTest(const char* quenlowScale = "") { _putenv_s("QUENLOW_SCALE", quenlowScale); }
+  ~Win32BackendTest() override { _putenv_s("QUENLOW_SCALE", ""); }
+
   void SetUp() override {
     SetCursorPos(0, 0);  // off the window: the system reports a pointer over it as it changes
     if (!backend.Create(400, 103, kWidth, kHeight, "Quenlow"))
@@ -77,6 +82,13 @@ class Win32BackendTest : public testing::Test {
 
   Win32Backend backend;
   HWND window = nullptr;
+};
+
+// As on a 192 dpi monitor, whatever monitor the test runs on.
+class ScaledWin32BackendTest : public Win32BackendTest {
+ protected:
+  static constexpr int n = 2;
+  ScaledWin32BackendTest() : Win32BackendTest("2") {}
 };
 
 TEST_F(Win32BackendTest, MakesASizeableWindowWithAMinimiseButNoMaximiseBox) {
@@ -398,6 +410,118 @@ TEST_F(Win32BackendTest, ShowsErrorsInTheSystemsMessageBoxOwnedByTheWindow) {
   EXPECT_EQ(seen.caption, "Quenlow");
   EXPECT_EQ(seen.text, "The device is not ready.");
   EXPECT_TRUE(seen.icon);
+}
+
+TEST_F(ScaledWin32BackendTest, ShowsEachPixelAsABlockAndHoldsTheScaledWidth) {
+  ASSERT_EQ(backend.Scale(), n);
+  EXPECT_EQ(Client().right, kWidth * n);
+  EXPECT_EQ(Client().bottom, kHeight * n);
+  ShowAndSettle();
+
+  // Heights come back in program pixels, a part block counted whole.
+  const RECT outer = Outer();
+  const int outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+  SetOuterSize(outerWidth + 100, outerHeight + 41);
+  EXPECT_EQ(Client().right, kWidth * n);
+  std::vector<WindowEvent> events = Drain(backend, Kind::Resize);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].width, kWidth);
+  EXPECT_EQ(events[0].height, kHeight + 21);
+
+  backend.SetClientSize(kWidth, 200);
+  EXPECT_EQ(Client().right, kWidth * n);
+  EXPECT_EQ(Client().bottom, 200 * n);
+  events = Drain(backend, Kind::Resize);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].height, 200);
+}
+
+TEST_F(ScaledWin32BackendTest, DividesMousePositionsByTheScale) {
+  ShowAndSettle();
+  struct Case {
+    UINT message;
+    WPARAM keys;
+    int x, y;              // in the window's pixels
+    int designX, designY;  // as the program gets them
+  };
+  const Case cases[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON, 21, 41, 10, 20},
+      {WM_MOUSEMOVE, MK_LBUTTON, 583, 0, 291, 0},
+      {WM_MOUSEMOVE, MK_LBUTTON, -1, -4, -1, -2},  // captured, off the window: the block left of it
+      {WM_LBUTTONUP, 0, 22, 40, 11, 20},
+  };
+  for (const Case& c : cases) {
+    SendMessageA(window, c.message, c.keys, MAKELPARAM(WORD(c.x), WORD(c.y)));
+    const std::vector<WindowEvent> events = Drain(backend);
+    ASSERT_EQ(events.size(), 1u) << c.message;
+    EXPECT_EQ(events[0].x, c.designX) << c.message << " at " << c.x;
+    EXPECT_EQ(events[0].y, c.designY) << c.message << " at " << c.y;
+  }
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(WORD(origin.x + 61), WORD(origin.y + 80)));
+  const std::vector<WindowEvent> events = Drain(backend, Kind::Wheel);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].x, 30);
+  EXPECT_EQ(events[0].y, 40);
+}
+
+TEST_F(ScaledWin32BackendTest, PresentsAndRepaintsEveryPixelAsABlock) {
+  ShowAndSettle();
+  constexpr Pixel back = 0x123456, dot = 0xFEDCBA;
+  Surface client(kWidth, kHeight, back);
+  backend.Present(client, client.bounds());
+  client.at(10, 20) = dot;
+  backend.Present(client, {10, 20, 11, 21});
+  const auto check = [&](const char* when) {
+    for (int y = 39; y <= 42; ++y)
+      for (int x = 19; x <= 22; ++x) {
+        const bool inBlock = x / n == 10 && y / n == 20;
+        EXPECT_EQ(Shown(x, y), inBlock ? dot : back) << when << " at " << x << ", " << y;
+      }
+    EXPECT_EQ(Shown(kWidth * n - 1, 0), back) << when << ": the far column";
+  };
+  check("presented");
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  check("repainted");
+}
+
+// Windows tells a per-monitor aware window of a new dpi when it moves to another monitor.
+TEST_F(Win32BackendTest, FollowsTheDpiOfTheMonitorItMovesTo) {
+  ShowAndSettle();
+  constexpr int height = 100;  // fits the test's screen at every scale
+  backend.SetClientSize(kWidth, height);
+  Drain(backend);
+  constexpr Pixel back = 0x123456, dot = 0xFEDCBA;
+  Surface client(kWidth, height, back);
+  client.at(10, 20) = dot;
+  backend.Present(client, client.bounds());
+  struct Case {
+    int dpi, scale;
+  };
+  const Case cases[] = {{192, 2}, {288, 3}, {120, 1}, {144, 2}, {96, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    RECT suggested{100 + c.dpi, 50, 900, 700};  // its size is never the one to take
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+    UpdateWindow(window);
+    EXPECT_EQ(backend.Scale(), c.scale);
+    EXPECT_EQ(Client().right, kWidth * c.scale);
+    EXPECT_EQ(Client().bottom, height * c.scale);
+    EXPECT_EQ(Outer().left, suggested.left);
+    EXPECT_EQ(Outer().top, suggested.top);
+    EXPECT_TRUE(Drain(backend, Kind::Resize).empty()) << "the program's size stays";
+    EXPECT_EQ(Shown(10 * c.scale + c.scale - 1, 20 * c.scale), dot) << "shown again at the new scale";
+    EXPECT_EQ(Shown(10 * c.scale + c.scale, 20 * c.scale), back);
+  }
+}
+
+TEST_F(ScaledWin32BackendTest, KeepsTheScaleGivenWhateverTheMonitor) {
+  RECT suggested{400, 103, 900, 700};
+  SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(288, 288), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(backend.Scale(), n);
+  EXPECT_EQ(Client().right, kWidth * n);
 }
 
 }  // namespace
