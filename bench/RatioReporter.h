@@ -1,13 +1,16 @@
 #pragma once
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-// Prints the console report, then for each pair the ratio of the two benchmarks' fastest times
-// in this run, so a figure never depends on the machine's speed on the day.
+// Prints the console report, then for each pair the ratio of the two benchmarks' figures in this
+// run, so a figure never depends on the machine's speed on the day. The figure is a benchmark's
+// fastest time or, for benchmarks whose every repetition is one whole run of something noisy such
+// as a process start, the median of its repetitions.
 struct Ratio {
   const char* measured;
   const char* baseline;
@@ -16,63 +19,45 @@ struct Ratio {
 
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
+  enum class Figure { Fastest, Median };
+
+  explicit RatioReporter(Figure figure)
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), FFigure(figure) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
       const std::string name = run.run_name.function_name;
       const double t = run.GetAdjustedRealTime();
-      if (!FFastest.count(name) || t < FFastest[name]) FFastest[name] = t;
+      if (FFigure == Figure::Median) {
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") FFigures[name] = t;
+      } else if (run.run_type == Run::RT_Iteration && (!FFigures.count(name) || t < FFigures[name])) {
+        FFigures[name] = t;
+      }
     }
   }
-  double Fastest(const std::string& name) const {
-    const auto it = FFastest.find(name);
-    return it == FFastest.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> FFastest;
-};
-
-inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const Ratio& r : ratios) {
-    const double a = reporter.Fastest(r.measured), b = reporter.Fastest(r.baseline);
-    if (a > 0 && b > 0) std::printf("%s = %.2f\n", r.label, a / b);
-  }
-  benchmark::Shutdown();
-  return 0;
-}
-
-// For benchmarks whose every repetition is one whole run of something noisy, such as a process
-// start: the console report, then for each pair the ratio of the two benchmarks' medians.
-class MedianRatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-        FMedian[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
   void PrintRatio(const Ratio& r) const {
-    const auto a = FMedian.find(r.measured), b = FMedian.find(r.baseline);
-    if (a != FMedian.end() && b != FMedian.end() && b->second > 0)
+    const auto a = FFigures.find(r.measured), b = FFigures.find(r.baseline);
+    if (a != FFigures.end() && b != FFigures.end() && a->second > 0 && b->second > 0)
       std::printf("%s = %.2f\n", r.label, a->second / b->second);
   }
 
  private:
-  std::map<std::string, double> FMedian;
+  Figure FFigure;
+  std::map<std::string, double> FFigures;
 };
 
-inline int RunWithMedianRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
+                         RatioReporter::Figure figure = RatioReporter::Figure::Fastest) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianRatioReporter reporter;
+  RatioReporter reporter(figure);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const Ratio& r : ratios) reporter.PrintRatio(r);
   benchmark::Shutdown();
   return 0;
+}
+
+inline int RunWithMedianRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  return RunWithRatios(argc, argv, ratios, RatioReporter::Figure::Median);
 }

@@ -1,7 +1,5 @@
 // The real program in a real X server: what it shows, which clicks survey the drives, the timer,
 // resizing, closing, and a filesystem that hangs.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,17 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "gfx/Png.h"
 #include "tests/platform/MountHelpers.h"
 #include "tests/support/Xvfb.h"
 
+#include "tests/support/QuenlowProcess.h"
 #include "tests/support/XClient.h"
 
 namespace {
@@ -32,52 +29,6 @@ constexpr Point kBand{100, 312};  // the window's own surface above the bottom s
 constexpr auto kFirstTick = 5s;   // the timer's interval: it cannot tick sooner after the program starts
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The program as a user starts it, on the given display.
-class Program {
- public:
-  explicit Program(const std::string& display) {
-    FPid = fork();
-    if (FPid == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      execl((kBin + "/quenlow").c_str(), "quenlow", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Program() {
-    if (FPid <= 0) return;
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  // The exit status once it has ended within `limit`.
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(FPid, &status, WNOHANG) == FPid) {
-        FPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t FPid = -1;
-};
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  do {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  } while (Clock::now() < end);
-  return condition();
-}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -103,33 +54,15 @@ class ProgramTest : public ::testing::Test {
   void Start() {
     const Surface expected = Render();
     FStarted = Clock::now();
-    FProgram = std::make_unique<Program>(FServer.Name());
-    ASSERT_TRUE(Eventually([&] { return (FWindow = FindWindow()) != 0; }, 10s)) << "no window appeared";
-    if (Eventually([&] { return Same(Capture(), expected); }, 1s)) return;
+    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name());
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
+    if (WaitFor([&] { return Same(Capture(), expected); }, 1s)) return;
     // Free space moved between the rendering and the program's first survey.
     ASSERT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
   }
   // Whether the picture just taken came before the timer could tick, so that only a click can
   // have surveyed since the start.
   bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
-
-  Window FindWindow() {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(FDisplay, DefaultRootWindow(FDisplay), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XClassHint hint{};
-      if (XGetClassHint(FDisplay, children[i], &hint)) {
-        if (hint.res_name && std::string(hint.res_name) == "quenlow") found = children[i];
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-      }
-    }
-    XFree(children);
-    XWindowAttributes a;
-    return found && XGetWindowAttributes(FDisplay, found, &a) && a.map_state == IsViewable ? found : 0;
-  }
 
   XWindowAttributes Attributes() {
     XWindowAttributes a{};
@@ -162,7 +95,7 @@ class ProgramTest : public ::testing::Test {
     const auto end = Clock::now() + limit;
     do {
       const Surface want = Render(height);
-      if (Eventually([&] { return Same(Capture(), want); }, 700ms)) return true;
+      if (WaitFor([&] { return Same(Capture(), want); }, 700ms)) return true;
       if (refresh) Click(refresh->x, refresh->y);
     } while (Clock::now() < end);
     return false;
@@ -180,7 +113,7 @@ class ProgramTest : public ::testing::Test {
     XSync(FDisplay, False);
   }
   bool Width292Within(std::chrono::milliseconds limit) {
-    return Eventually([&] { return Attributes().width == 292; }, limit);
+    return WaitFor([&] { return Attributes().width == 292; }, limit);
   }
   // Widens the window from outside and waits for the program to take its width back. It handles
   // its events in order, so once it has answered, what it did about an earlier click is on screen.
@@ -201,7 +134,7 @@ class ProgramTest : public ::testing::Test {
 
   Xvfb FServer;
   Display* FDisplay = nullptr;
-  std::unique_ptr<Program> FProgram;
+  std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
   Clock::time_point FStarted;  // the timer's first tick comes five seconds after this at the earliest
 };

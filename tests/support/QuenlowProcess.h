@@ -14,23 +14,28 @@
 #include <utility>
 #include <vector>
 
-// The built program as a user starts it, on `display`, with `environment` set over the test's
-// own. The variables that choose a scale are taken out of the test's own first, so that only the
-// test chooses it.
+// A program under test as a user starts it: `command`, its first word looked up on PATH, with
+// `environment` set over the test's own. The variables that choose a scale are taken out of the
+// test's own first, so that only the test chooses it.
 class QuenlowProcess {
  public:
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
-  QuenlowProcess(const std::string& binary, const std::string& display, const Environment& environment = {}) {
+  explicit QuenlowProcess(const std::vector<std::string>& command, const Environment& environment = {}) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     FPid = fork();
     if (FPid == 0) {
       for (const char* name : {"QUENLOW_SCALE", "GDK_SCALE"}) unsetenv(name);
-      setenv("DISPLAY", display.c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      execl(binary.c_str(), "quenlow", static_cast<char*>(nullptr));
+      execvp(argv[0], argv.data());
       _exit(127);
     }
   }
+  // The built program `binary` on `display`.
+  QuenlowProcess(const std::string& binary, const std::string& display, Environment environment = {})
+      : QuenlowProcess(std::vector<std::string>{binary}, WithDisplay(display, std::move(environment))) {}
   ~QuenlowProcess() {
     if (FPid <= 0) return;
     kill(FPid, SIGKILL);
@@ -54,6 +59,11 @@ class QuenlowProcess {
   }
 
  private:
+  static Environment WithDisplay(const std::string& display, Environment environment) {
+    environment.insert(environment.begin(), {"DISPLAY", display});
+    return environment;
+  }
+
   pid_t FPid = -1;
 };
 

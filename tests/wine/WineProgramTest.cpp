@@ -3,8 +3,6 @@
 //   scripts/wine-env.sh --desktop 1024x768 test_wine
 // which gives Wine a private prefix and display; every window then lies in one virtual desktop,
 // an X window of its own that the test reads and clicks without a window manager.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -31,6 +28,7 @@
 #include "ui/TApplication.h"
 #include "ui/TDriveComboBox.h"
 
+#include "tests/support/QuenlowProcess.h"
 #include "tests/support/XClient.h"
 
 namespace {
@@ -51,52 +49,6 @@ std::string Quoted(const std::string& word) {
   for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  do {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  } while (Clock::now() < end);
-  return condition();
-}
-
-// The program as a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
-class WineProgram {
- public:
-  explicit WineProgram(const std::string& exe) {
-    FPid = fork();
-    if (FPid == 0) {
-      execlp("wine", "wine", exe.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~WineProgram() {
-    if (FPid <= 0) return;
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-  }
-  WineProgram(const WineProgram&) = delete;
-  WineProgram& operator=(const WineProgram&) = delete;
-
-  // The exit status once it has ended within `limit`.
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    std::optional<int> status;
-    Eventually(
-        [&] {
-          int raw = 0;
-          if (waitpid(FPid, &raw, WNOHANG) != FPid) return false;
-          FPid = -1;
-          status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-          return true;
-        },
-        limit);
-    return status;
-  }
-
- private:
-  pid_t FPid = -1;
-};
 
 // What df says of the filesystem that holds `path`: the bytes the user may still write and the
 // size, in the form a DRIVES file gives them.
@@ -213,8 +165,9 @@ class WineProgramTest : public ::testing::Test {
   // prefix's drives. The frame is the system's: at the design size it surrounds 292 x 331.
   void Start() {
     FStarted = Clock::now();
-    FProgram = std::make_unique<WineProgram>(FExe);
-    ASSERT_TRUE(Eventually([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
+    // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
+    FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe});
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
     const XWindowAttributes a = Attributes();
     FSide = (a.width - kClientWidth) / 2;
     FTop = a.height - FSide - kClientHeight;
@@ -298,7 +251,7 @@ class WineProgramTest : public ::testing::Test {
       const std::vector<DriveFigures> drives = Drives();
       const Surface want = Render(drives, height);
       const std::vector<Rect> names = DriveNameAreas(drives, height);
-      if (Eventually([&] { return (differing = DifferingPixels(Capture(), want, names)) == 0; }, 700ms)) return true;
+      if (WaitFor([&] { return (differing = DifferingPixels(Capture(), want, names)) == 0; }, 700ms)) return true;
       if (refresh) ClickBand();
     } while (Clock::now() < end);
     ADD_FAILURE() << "last try: " << differing << " pixels differ (-1: the sizes do)";
@@ -320,7 +273,7 @@ class WineProgramTest : public ::testing::Test {
   std::string FExe;
   std::vector<std::string> FLinks;
   Display* FDisplay = nullptr;
-  std::unique_ptr<WineProgram> FProgram;
+  std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
   int FSide = 0;  // the frame's width at the sides and the bottom
   int FTop = 0;   // its height at the top, title bar included
@@ -361,11 +314,11 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
 
   Pointer(MoveTo(right, 200) + "mousedown 1 " + MoveTo(right + 50, 200) + "sleep 0.2 " + MoveTo(right + 100, 200) +
           "sleep 0.2 mouseup 1");
-  EXPECT_TRUE(Eventually([&] { return Attributes().width == start.width; }, 2s));
+  EXPECT_TRUE(WaitFor([&] { return Attributes().width == start.width; }, 2s));
   EXPECT_EQ(Client().width(), kClientWidth) << "a wider frame comes back to the client width";
 
   Pointer(MoveTo(150, bottom) + "mousedown 1 " + MoveTo(150, bottom + 50) + "sleep 0.2 " + MoveTo(150, bottom + 100));
-  ASSERT_TRUE(Eventually([&] { return Attributes().height == start.height + 100; }, 3s));
+  ASSERT_TRUE(WaitFor([&] { return Attributes().height == start.height + 100; }, 3s));
   // Free space may have moved since the last survey: the next tick shows it.
   EXPECT_TRUE(ShowsRendering(kFirstTick + 3s)) << "laid out for the new height while the frame is held";
   ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
