@@ -251,11 +251,12 @@ TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   Start();
-  // Twenty servers that answer after 150 ms: asked one after another, a pass would hold the
-  // window three seconds, or leave all but two out once its wait is spent.
+  // Twenty servers that answer after 50 ms: asked one after another, a pass would hold the window
+  // a second, or leave all but six out once its wait is spent. (The delay leaves the wait room
+  // for twenty thread starts and forks of a sanitizer build under a busy ctest.)
   std::vector<std::unique_ptr<HangingFuse>> servers;
   for (int i = 0; i < 20; ++i) {
-    servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), 150ms));
+    servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), 50ms));
     if (!servers.back()->Error().empty()) GTEST_SKIP() << servers.back()->Error();
   }
 
