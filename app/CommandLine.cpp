@@ -24,17 +24,24 @@ constexpr const char* kHelp =
 
 }  // namespace
 
+std::optional<int> AnswerHelpOrVersion(std::string_view program, const char* help, int argc, const char* const* argv,
+                                       std::FILE* out) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view arg = argv[1];
+  if (arg == "--help" || arg == "-h") {
+    std::fputs(help, out);
+    return 0;
+  }
+  if (arg == "--version") {
+    std::fprintf(out, "%.*s %s\n", int(program.size()), program.data(), QUENLOW_VERSION);
+    return 0;
+  }
+  return std::nullopt;
+}
+
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   if (argc < 2) return std::nullopt;
-  const std::string_view arg = argv[1];
-  if (argc == 2 && (arg == "--help" || arg == "-h")) {
-    std::fputs(kHelp, out);
-    return 0;
-  }
-  if (argc == 2 && arg == "--version") {
-    std::fputs("quenlow " QUENLOW_VERSION "\n", out);
-    return 0;
-  }
+  if (const std::optional<int> status = AnswerHelpOrVersion("quenlow", kHelp, argc, argv, out)) return status;
   std::fputs("quenlow: unknown option or argument; try 'quenlow --help'\n", err);
   return 2;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/Printable.h"
 
@@ -50,15 +51,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quenlow-render survey|palette|gradient|groupbox|window|icon ...; try --help\n");
     return 2;
   }
+  if (const auto status = AnswerHelpOrVersion("quenlow-render", kHelp, argc, argv, stdout)) return *status;
   const std::string_view name = argv[1];
-  if (argc == 2 && (name == "--help" || name == "-h")) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc == 2 && name == "--version") {
-    std::fputs("quenlow-render " QUENLOW_VERSION "\n", stdout);
-    return 0;
-  }
   for (const Command& c : kCommands)
     if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
   std::fprintf(stderr, "quenlow-render: unknown sub-command %s\n", Quoted(name).c_str());
