@@ -7,7 +7,7 @@ set -euo pipefail
 
 linux=(
   build-essential cmake pkg-config clang
-  libx11-dev libxext-dev libxdamage-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libx11-dev libxext-dev libxrender-dev libxdamage-dev libfreetype-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-liberation
   xvfb xdotool x11-utils x11-apps imagemagick

@@ -248,6 +248,7 @@ X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
   assert(options.scale == 0 || (options.scale >= kMinScale && options.scale <= kMaxScale));
   S->displayName = std::move(options.display);
   S->allowShm = options.sharedMemory;
+  S->allowRender = options.serverScales;
   S->scale = options.scale;
 }
 
@@ -332,7 +333,7 @@ void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
 
 void X11Backend::Present(const Surface& client, const Rect& dirty) {
   if (!S->window) return;
-  if (!S->image) S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, S->scale);
+  if (!S->image) S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, S->scale, S->allowRender);
   S->image->Update(client, dirty);
   S->image->Put(S->window, S->gc, dirty.intersected(client.bounds()));
 }
@@ -377,5 +378,6 @@ Point X11Backend::Position() const {
 unsigned long X11Backend::WindowId() const { return S->window; }
 
 bool X11Backend::SharedMemory() const { return S->image && S->image->shared(); }
+bool X11Backend::ServerScales() const { return S->image && S->image->serverScales(); }
 
 int X11Backend::Scale() const { return S->scale; }

@@ -17,6 +17,7 @@ class X11Backend final : public WindowBackend {
     std::string display;       // empty: $DISPLAY
     bool sharedMemory = true;  // present through MIT-SHM where the server allows it
     int scale = 0;             // kMinScale..kMaxScale; 0: as the desktop asks (ChooseScale)
+    bool serverScales = true;  // at a scale, let the server enlarge through RENDER where it has it
   };
 
   X11Backend();
@@ -44,6 +45,8 @@ class X11Backend final : public WindowBackend {
   unsigned long WindowId() const;
   // True once a present went through a shared-memory segment.
   bool SharedMemory() const;
+  // True once a present at a scale was enlarged by the server.
+  bool ServerScales() const;
   // The scale the window is shown at; known once connected.
   int Scale() const;
 

@@ -70,7 +70,7 @@ void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view messa
   const int n = s.scale;
   ErrorBoxView view(title, message);
   Surface surface(view.Width(), view.Height());
-  X11Image image(d, s.visual, s.depth, s.allowShm, n);
+  X11Image image(d, s.visual, s.depth, s.allowShm, n, s.allowRender);
   const auto onOk = [&](int x, int y) { return view.OkButton().contains(ToDesign(x, n), ToDesign(y, n)); };
 
   const Rect place = Placement(s, view.Width() * n, view.Height() * n);

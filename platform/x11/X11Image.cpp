@@ -16,15 +16,21 @@ int HostByteOrder() { return std::endian::native == std::endian::little ? LSBFir
 
 }  // namespace
 
-X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale)
+X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale, bool tryRender)
     : FDisplay(display),
       FVisual(visual),
       FDepth(depth),
       FScale(scale),
+      FImageScale(scale),
       // The server reads a shared segment as it is, so both sides must agree on byte order.
       FTryShm(tryShm && XShmQueryExtension(display) && ImageByteOrder(display) == HostByteOrder()),
       FFormat(std::uint32_t(visual->red_mask), std::uint32_t(visual->green_mask),
-              std::uint32_t(visual->blue_mask), depth) {}
+              std::uint32_t(visual->blue_mask), depth) {
+  int event = 0, error = 0;
+  if (scale > 1 && tryRender && XRenderQueryExtension(display, &event, &error))
+    FRenderFormat = XRenderFindVisualFormat(display, visual);
+  if (FRenderFormat) FImageScale = 1;
+}
 
 X11Image::~X11Image() { Release(); }
 
@@ -40,14 +46,25 @@ void X11Image::Update(const Surface& surface, const Rect& r) {
 void X11Image::Put(Drawable drawable, GC gc, const Rect& r) {
   const Rect part = r.intersected({0, 0, FWidth, FHeight});
   if (!FImage || part.empty()) return;
-  const int n = FScale;
-  const Rect c{part.left * n, part.top * n, part.right * n, part.bottom * n};
+  // The part in the image's pixels, sent to the window or, when the server scales, to its pixmap.
+  const int m = FImageScale;
+  const Rect c{part.left * m, part.top * m, part.right * m, part.bottom * m};
+  const Drawable to = FRenderFormat ? FPixmap : drawable;
   const auto w = unsigned(c.width()), h = unsigned(c.height());
   if (FShared) {
-    XShmPutImage(FDisplay, drawable, gc, FImage, c.left, c.top, c.left, c.top, w, h, False);
+    XShmPutImage(FDisplay, to, gc, FImage, c.left, c.top, c.left, c.top, w, h, False);
     FPutPending = true;
   } else {
-    XPutImage(FDisplay, drawable, gc, FImage, c.left, c.top, c.left, c.top, w, h);
+    XPutImage(FDisplay, to, gc, FImage, c.left, c.top, c.left, c.top, w, h);
+  }
+  if (FRenderFormat) {
+    // A picture of the window for this one request: it can never outlive the window.
+    const Picture window = XRenderCreatePicture(FDisplay, drawable, FRenderFormat, 0, nullptr);
+    const int n = FScale;
+    const Rect s{part.left * n, part.top * n, part.right * n, part.bottom * n};
+    XRenderComposite(FDisplay, PictOpSrc, FSource, None, window, s.left, s.top, 0, 0, s.left, s.top,
+                     unsigned(s.width()), unsigned(s.height()));
+    XRenderFreePicture(FDisplay, window);
   }
   XFlush(FDisplay);
 }
@@ -57,8 +74,9 @@ void X11Image::Allocate(int width, int height) {
   FWidth = width;
   FHeight = height;
   if (width <= 0 || height <= 0) return;
-  width *= FScale;
-  height *= FScale;
+  if (FRenderFormat) AllocateScaled(width, height);
+  width *= FImageScale;
+  height *= FImageScale;
   if (FTryShm && AllocateShared(width, height)) return;
   FImage = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0, nullptr, unsigned(width),
                         unsigned(height), 32, 0);
@@ -105,7 +123,22 @@ bool X11Image::AllocateShared(int width, int height) {
   return false;
 }
 
+// The pixmap the image is sent to, and a picture of it that reads every pixel as a block of the
+// scale: the transform maps the window's pixels to the pixmap's, and the nearest filter copies.
+void X11Image::AllocateScaled(int width, int height) {
+  FPixmap = XCreatePixmap(FDisplay, DefaultRootWindow(FDisplay), unsigned(width), unsigned(height), unsigned(FDepth));
+  FSource = XRenderCreatePicture(FDisplay, FPixmap, FRenderFormat, 0, nullptr);
+  const XFixed one = XDoubleToFixed(1), shrink = XDoubleToFixed(1.0 / FScale);
+  XTransform transform{{{shrink, 0, 0}, {0, shrink, 0}, {0, 0, one}}};
+  XRenderSetPictureTransform(FDisplay, FSource, &transform);
+  XRenderSetPictureFilter(FDisplay, FSource, FilterNearest, nullptr, 0);
+}
+
 void X11Image::Release() {
+  if (FSource) XRenderFreePicture(FDisplay, FSource);
+  if (FPixmap) XFreePixmap(FDisplay, FPixmap);
+  FSource = 0;
+  FPixmap = 0;
   if (!FImage) return;
   if (FShared) {
     XShmDetach(FDisplay, &FSegment);  // the server keeps its own mapping until it detaches
@@ -126,7 +159,7 @@ void X11Image::Convert(const Surface& surface, const Rect& r) {
     XSync(FDisplay, False);
     FPutPending = false;
   }
-  const int n = FScale;
+  const int n = FImageScale;
   const int count = r.width();
   const std::size_t rowBytes = std::size_t(count) * std::size_t(n) * 4;
   const auto bytesPerLine = std::size_t(FImage->bytes_per_line);

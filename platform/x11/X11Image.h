@@ -7,15 +7,19 @@
 #include "platform/x11/PixelFormat.h"
 #include "platform/x11/X11Headers.h"
 
-// The picture of one window on the client side, in the visual's pixel format and at the window's
-// scale (every pixel of the surface a scale x scale block): the surface is converted into it part
-// by part and shown from it, through a shared-memory segment when the server offers MIT-SHM and
-// attaching works, else through the connection. It always holds the whole of what was presented
-// last, so an exposed part can be shown again without the program. Parts are given in the
-// surface's pixels.
+// The picture of one window on the client side, in the visual's pixel format: the surface is
+// converted into it part by part and shown from it, through a shared-memory segment when the
+// server offers MIT-SHM and attaching works, else through the connection. It always holds the
+// whole of what was presented last, so an exposed part can be shown again without the program.
+// Parts are given in the surface's pixels.
+//
+// At a scale every pixel is shown as a scale x scale block. Where the server has RENDER, the image
+// stays at the surface's size and the server enlarges it (nearest neighbour) from a pixmap into the
+// window, so a quarter or less of the pixels cross to the server and no more memory is touched on
+// either side than at scale 1; else the image itself is built at the window's size.
 class X11Image {
  public:
-  X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale);
+  X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale, bool tryRender);
   ~X11Image();
   X11Image(const X11Image&) = delete;
   X11Image& operator=(const X11Image&) = delete;
@@ -26,17 +30,20 @@ class X11Image {
   void Put(Drawable drawable, GC gc, const Rect& r);
 
   bool shared() const { return FShared; }
+  bool serverScales() const { return FRenderFormat != nullptr; }
 
  private:
   void Allocate(int width, int height);
   bool AllocateShared(int width, int height);
   void Release();
   void Convert(const Surface& surface, const Rect& r);
+  void AllocateScaled(int width, int height);
 
   Display* FDisplay;
   Visual* FVisual;
   int FDepth;
-  int FScale;
+  int FScale;       // of the window
+  int FImageScale;  // of the image: 1 when the server scales
   bool FTryShm;
   PixelFormat FFormat;
   XImage* FImage = nullptr;
@@ -44,6 +51,9 @@ class X11Image {
   XShmSegmentInfo FSegment{};
   bool FShared = false;
   bool FPutPending = false;  // the server may still be reading the shared segment
+  const XRenderPictFormat* FRenderFormat = nullptr;  // the visual's, when the server scales
+  Pixmap FPixmap = 0;                                // the image's copy on the server, at its size
+  Picture FSource = 0;                               // that pixmap, enlarged by the scale
   int FWidth = 0;  // the surface's size, not the image's
   int FHeight = 0;
 };

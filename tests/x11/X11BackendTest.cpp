@@ -224,8 +224,8 @@ class X11BackendTest : public ::testing::Test {
   // Makes, shows and paints the main window (Left, Top, Width x Height), and takes its first
   // Expose; the backend is in *out.
   bool Open(std::unique_ptr<X11Backend>& out, std::string_view title = "Quenlow", bool sharedMemory = true,
-            int scale = 1) {
-    out = std::make_unique<X11Backend>(X11Backend::Options{DisplayName(), sharedMemory, scale});
+            int scale = 1, bool serverScales = true) {
+    out = std::make_unique<X11Backend>(X11Backend::Options{DisplayName(), sharedMemory, scale, serverScales});
     if (!out->Create(Left, Top, Width, Height, title)) return false;
     out->Show();
     const Surface first = Pattern(Width, Height, 0);
@@ -278,6 +278,7 @@ TEST_F(X11BackendTest, PresentShowsEveryPixelAndOnlyTheDirtyPart) {
     std::unique_ptr<X11Backend> b;
     ASSERT_TRUE(Open(b, "Quenlow", sharedMemory)) << b->Error();
     EXPECT_EQ(b->SharedMemory(), sharedMemory) << "Xvfb offers MIT-SHM";
+    EXPECT_FALSE(b->ServerScales()) << "nothing to enlarge at scale 1";
     EXPECT_EQ(ShowsEventually(Peer, Main(*b), Pattern(Width, Height, 0)), "");
 
     const Rect dirty{50, 60, 150, 200};
@@ -566,13 +567,21 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
   EXPECT_FALSE(Contains(after, "up"));
 }
 
-// At a scale the window shows every pixel as a block, while the program keeps its own pixels.
+// At a scale the window shows every pixel as a block, while the program keeps its own pixels;
+// the same whether the server enlarges the picture or the program does.
 TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels) {
-  for (const auto& [n, sharedMemory] : {std::pair{2, true}, std::pair{3, false}}) {
-    SCOPED_TRACE("scale " + std::to_string(n) + (sharedMemory ? ", shared memory" : ", through the connection"));
+  struct Case {
+    int n;
+    bool sharedMemory, serverScales;
+  };
+  for (const auto& [n, sharedMemory, serverScales] :
+       {Case{2, true, true}, Case{3, false, true}, Case{3, true, false}, Case{2, false, false}}) {
+    SCOPED_TRACE("scale " + std::to_string(n) + (sharedMemory ? ", shared memory" : ", through the connection") +
+                 (serverScales ? ", enlarged by the server" : ", enlarged by the program"));
     std::unique_ptr<X11Backend> b;
-    ASSERT_TRUE(Open(b, "Quenlow", sharedMemory, n)) << b->Error();
+    ASSERT_TRUE(Open(b, "Quenlow", sharedMemory, n, serverScales)) << b->Error();
     EXPECT_EQ(b->SharedMemory(), sharedMemory);
+    EXPECT_EQ(b->ServerScales(), serverScales) << "Xvfb offers RENDER";
     EXPECT_EQ(b->Scale(), n);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
