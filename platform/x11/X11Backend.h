@@ -45,7 +45,7 @@ class X11Backend final : public WindowBackend {
   unsigned long WindowId() const;
   // True once a present went through a shared-memory segment.
   bool SharedMemory() const;
-  // True once a present at a scale was enlarged by the server.
+  // True while the picture shown is one the server enlarged: the first at a scale, where it can.
   bool ServerScales() const;
   // The scale the window is shown at; known once connected.
   int Scale() const;

@@ -21,7 +21,6 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm, int
       FVisual(visual),
       FDepth(depth),
       FScale(scale),
-      FImageScale(scale),
       // The server reads a shared segment as it is, so both sides must agree on byte order.
       FTryShm(tryShm && XShmQueryExtension(display) && ImageByteOrder(display) == HostByteOrder()),
       FFormat(std::uint32_t(visual->red_mask), std::uint32_t(visual->green_mask),
@@ -29,13 +28,12 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm, int
   int event = 0, error = 0;
   if (scale > 1 && tryRender && XRenderQueryExtension(display, &event, &error))
     FRenderFormat = XRenderFindVisualFormat(display, visual);
-  if (FRenderFormat) FImageScale = 1;
 }
 
 X11Image::~X11Image() { Release(); }
 
 void X11Image::Update(const Surface& surface, const Rect& r) {
-  if (surface.width() != FWidth || surface.height() != FHeight) {
+  if (surface.width() != FWidth || surface.height() != FHeight || FSource) {
     Allocate(surface.width(), surface.height());
     Convert(surface, surface.bounds());
     return;
@@ -47,9 +45,9 @@ void X11Image::Put(Drawable drawable, GC gc, const Rect& r) {
   const Rect part = r.intersected({0, 0, FWidth, FHeight});
   if (!FImage || part.empty()) return;
   // The part in the image's pixels, sent to the window or, when the server scales, to its pixmap.
-  const int m = FImageScale;
+  const int m = ImageScale();
   const Rect c{part.left * m, part.top * m, part.right * m, part.bottom * m};
-  const Drawable to = FRenderFormat ? FPixmap : drawable;
+  const Drawable to = FSource ? FPixmap : drawable;
   const auto w = unsigned(c.width()), h = unsigned(c.height());
   if (FShared) {
     XShmPutImage(FDisplay, to, gc, FImage, c.left, c.top, c.left, c.top, w, h, False);
@@ -57,7 +55,7 @@ void X11Image::Put(Drawable drawable, GC gc, const Rect& r) {
   } else {
     XPutImage(FDisplay, to, gc, FImage, c.left, c.top, c.left, c.top, w, h);
   }
-  if (FRenderFormat) {
+  if (FSource) {
     // A picture of the window for this one request: it can never outlive the window.
     const Picture window = XRenderCreatePicture(FDisplay, drawable, FRenderFormat, 0, nullptr);
     const int n = FScale;
@@ -74,9 +72,10 @@ void X11Image::Allocate(int width, int height) {
   FWidth = width;
   FHeight = height;
   if (width <= 0 || height <= 0) return;
-  if (FRenderFormat) AllocateScaled(width, height);
-  width *= FImageScale;
-  height *= FImageScale;
+  if (FRenderFormat && FFirstPicture) AllocateScaled(width, height);
+  FFirstPicture = false;
+  width *= ImageScale();
+  height *= ImageScale();
   if (FTryShm && AllocateShared(width, height)) return;
   FImage = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0, nullptr, unsigned(width),
                         unsigned(height), 32, 0);
@@ -159,7 +158,7 @@ void X11Image::Convert(const Surface& surface, const Rect& r) {
     XSync(FDisplay, False);
     FPutPending = false;
   }
-  const int n = FImageScale;
+  const int n = ImageScale();
   const int count = r.width();
   const std::size_t rowBytes = std::size_t(count) * std::size_t(n) * 4;
   const auto bytesPerLine = std::size_t(FImage->bytes_per_line);

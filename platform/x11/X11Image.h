@@ -13,10 +13,13 @@
 // whole of what was presented last, so an exposed part can be shown again without the program.
 // Parts are given in the surface's pixels.
 //
-// At a scale every pixel is shown as a scale x scale block. Where the server has RENDER, the image
-// stays at the surface's size and the server enlarges it (nearest neighbour) from a pixmap into the
-// window, so a quarter or less of the pixels cross to the server and no more memory is touched on
-// either side than at scale 1; else the image itself is built at the window's size.
+// At a scale every pixel is shown as a scale x scale block, and the first picture costs most: every
+// page of a new image is fresh memory to the program and to the server, several microseconds each
+// on a virtual machine. So where the server has RENDER, the first picture stays at the surface's
+// size and the server enlarges it (nearest neighbour) from a pixmap into the window, touching no
+// more new memory on either side than at scale 1. From the next present on, the image is built at
+// the window's size: replicating pixels is a plain copy, several times cheaper than the server's
+// scaled drawing, and the image is made once.
 class X11Image {
  public:
   X11Image(Display* display, Visual* visual, int depth, bool tryShm, int scale, bool tryRender);
@@ -30,7 +33,7 @@ class X11Image {
   void Put(Drawable drawable, GC gc, const Rect& r);
 
   bool shared() const { return FShared; }
-  bool serverScales() const { return FRenderFormat != nullptr; }
+  bool serverScales() const { return FSource != 0; }
 
  private:
   void Allocate(int width, int height);
@@ -38,12 +41,12 @@ class X11Image {
   void Release();
   void Convert(const Surface& surface, const Rect& r);
   void AllocateScaled(int width, int height);
+  int ImageScale() const { return FSource ? 1 : FScale; }
 
   Display* FDisplay;
   Visual* FVisual;
   int FDepth;
-  int FScale;       // of the window
-  int FImageScale;  // of the image: 1 when the server scales
+  int FScale;
   bool FTryShm;
   PixelFormat FFormat;
   XImage* FImage = nullptr;
@@ -51,9 +54,10 @@ class X11Image {
   XShmSegmentInfo FSegment{};
   bool FShared = false;
   bool FPutPending = false;  // the server may still be reading the shared segment
-  const XRenderPictFormat* FRenderFormat = nullptr;  // the visual's, when the server scales
-  Pixmap FPixmap = 0;                                // the image's copy on the server, at its size
-  Picture FSource = 0;                               // that pixmap, enlarged by the scale
+  const XRenderPictFormat* FRenderFormat = nullptr;  // the visual's, when the server can scale
+  bool FFirstPicture = true;
+  Pixmap FPixmap = 0;  // while the server scales: the image's copy on the server, at its size
+  Picture FSource = 0;  // that pixmap, enlarged by the scale
   int FWidth = 0;  // the surface's size, not the image's
   int FHeight = 0;
 };

@@ -581,7 +581,7 @@ TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels)
     std::unique_ptr<X11Backend> b;
     ASSERT_TRUE(Open(b, "Quenlow", sharedMemory, n, serverScales)) << b->Error();
     EXPECT_EQ(b->SharedMemory(), sharedMemory);
-    EXPECT_EQ(b->ServerScales(), serverScales) << "Xvfb offers RENDER";
+    EXPECT_EQ(b->ServerScales(), serverScales) << "the first picture, where Xvfb offers RENDER";
     EXPECT_EQ(b->Scale(), n);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
@@ -600,6 +600,7 @@ TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels)
     for (int y = dirty.top; y < dirty.bottom; ++y)
       for (int x = dirty.left; x < dirty.right; ++x) expected.at(x, y) = second.at(x, y);
     EXPECT_EQ(shows(expected), "") << "the dirty part's blocks only";
+    EXPECT_FALSE(b->ServerScales()) << "from the second picture on, the program enlarges";
 
     b->SetClientSize(Width, 200);
     EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Resize)), std::vector<std::string>{"resize 292x200"});
