@@ -5,7 +5,8 @@
 #   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan
 #   ./test.sh windows  the Windows program and its tests, cross-built in build/windows and run
 #                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
-#                      a Linux program from build/release
+#                      a Linux program from build/release; then, at 192 dpi, the text tests and the
+#                      end-to-end test again
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,7 +29,13 @@ if [ "$kind" = windows ]; then
   cmake -S . -B build/release "${flags[@]}" >/dev/null
   cmake --build build/release -j"$(nproc)" --target test_wine
   ./scripts/wine-env.sh ctest --test-dir build/windows --output-on-failure -j"$(nproc)"
-  exec ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" --output-on-failure
+  ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" --output-on-failure
+  # At 192 dpi Wine takes its large-dpi fonts; the text must still be the design's, the window
+  # every pixel a 2 x 2 block.
+  exec ./scripts/wine-env.sh --dpi 192 --desktop 1280x1024 sh -c '
+    wine build/windows/tests/test_gfx.exe --gtest_brief=1 &&
+    wine build/windows/tests/test_win32.exe --gtest_brief=1 --gtest_filter="GdiFontEngine.*" &&
+    ctest --test-dir build/release -L "^wine$" --output-on-failure'
 fi
 
 ./scripts/install-deps.sh

@@ -1,22 +1,39 @@
 #!/usr/bin/env bash
 # Runs one command with Wine made ready for it, then ends what it made:
-#   scripts/wine-env.sh [--desktop WxH] COMMAND [ARG...]
-# The command gets DISPLAY (a private Xvfb, 1024x768x24) and WINEPREFIX (a private 64-bit prefix
+#   scripts/wine-env.sh [--desktop WxH] [--dpi N] COMMAND [ARG...]
+# The command gets DISPLAY (a private Xvfb, 1024x768x24 unless --desktop sizes it) and WINEPREFIX (a private 64-bit prefix
 # with Wine's own fonts, so that GDI draws "MS Sans Serif" from its bitmap face, not a substitute).
-# --desktop runs every window inside one Wine virtual desktop of that size: a frame that is easy to
-# capture without a window manager. The command's exit status is the script's.
+# --desktop runs every window inside one Wine virtual desktop of that size, on a screen of the same
+# size: a frame that is easy to capture without a window manager. --dpi N gives the prefix the
+# system dpi N (96 to 480), as winecfg does: a dense screen. The options come in any order. The
+# command's exit status is the script's.
 #
 # A fresh prefix takes about 30 s. With QUENLOW_WINE_TEMPLATE=DIR the first run makes a ready
 # prefix there and every later run starts from a copy of it.
 set -euo pipefail
 
+bad() { echo "wine-env.sh: $1" >&2; exit 2; }
 desktop=""
-if [ "${1:-}" = "--desktop" ]; then
-  desktop=${2:?"--desktop needs a size, e.g. 800x600"}
-  [[ $desktop =~ ^[0-9]+x[0-9]+$ ]] || { echo "wine-env.sh: bad desktop size '$desktop'" >&2; exit 2; }
-  shift 2
-fi
-[ $# -gt 0 ] || { echo "usage: wine-env.sh [--desktop WxH] COMMAND [ARG...]" >&2; exit 2; }
+dpi=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --desktop)
+      desktop=${2:-}
+      [[ $desktop =~ ^[0-9]+x[0-9]+$ ]] || bad "bad desktop size '$desktop' (e.g. 800x600)"
+      shift 2
+      ;;
+    --dpi)
+      dpi=${2:-}
+      if ! [[ $dpi =~ ^[0-9]{2,3}$ ]] || ((10#$dpi < 96 || 10#$dpi > 480)); then
+        bad "bad dpi '$dpi' (a whole number from 96 to 480)"
+      fi
+      dpi=$((10#$dpi))
+      shift 2
+      ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: wine-env.sh [--desktop WxH] [--dpi N] COMMAND [ARG...]" >&2; exit 2; }
 for tool in wine wineserver Xvfb; do
   command -v "$tool" >/dev/null || { echo "wine-env.sh: $tool is not installed" >&2; exit 2; }
 done
@@ -43,7 +60,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # Xvfb picks a free display number itself and writes it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${desktop:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
   grep -q . "$work/display" 2>/dev/null && break
@@ -79,8 +96,13 @@ fi
 if [ -n "$desktop" ]; then
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null
-  timeout 60 wineserver -w
 fi
+if [ -n "$dpi" ]; then
+  # Where winecfg keeps the system dpi. Wine's next start sees it differ from the dpi its font
+  # setup was made for (HKCU\Software\Wine\Fonts) and maps the font names for the new one.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+fi
+[ -z "$desktop$dpi" ] || timeout 60 wineserver -w
 
 status=0
 "$@" || status=$?

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "gfx/Windows1252.h"
@@ -22,6 +23,19 @@ class Selected {
   HDC FDc;
   HGDIOBJ FOld;
 };
+
+// The program draws at 96 dpi and enlarges the picture, so its text must be the 96-dpi face of
+// "MS Sans Serif" whatever the system's dpi; above 96 dpi the system maps that name to its
+// large-dpi face (sseriff.fon) instead. Added once per process, for this process only.
+void AddDesignFace() {
+  static const bool added = [] {
+    char windows[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryA(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    return AddFontResourceExA((std::string(windows) + "\\Fonts\\sserife.fon").c_str(), FR_PRIVATE, nullptr) > 0;
+  }();
+  (void)added;
+}
 
 }  // namespace
 
@@ -147,7 +161,7 @@ FontEngine& FontEngine::Default() {
   return engine;
 }
 
-GdiFontEngine::GdiFontEngine() : FScratch(std::make_unique<Scratch>()) {}
+GdiFontEngine::GdiFontEngine() : FScratch(std::make_unique<Scratch>()) { AddDesignFace(); }
 
 GdiFontEngine::~GdiFontEngine() = default;
 

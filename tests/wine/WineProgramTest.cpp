@@ -1,8 +1,11 @@
 // quenlow.exe under Wine, watched from the X server: what it shows against quenlow-render, a drive
-// that comes while it runs, dragging its frame, and closing it. Run through
+// that comes while it runs, dragging its frame, and closing it; and on a dense screen, every pixel
+// as a block. Run through
 //   scripts/wine-env.sh --desktop 1024x768 test_wine
-// which gives Wine a private prefix and display; every window then lies in one virtual desktop,
-// an X window of its own that the test reads and clicks without a window manager.
+//   scripts/wine-env.sh --dpi 192 --desktop 1280x1024 test_wine
+// which give Wine a private prefix and display; every window then lies in one virtual desktop,
+// an X window of its own that the test reads and clicks without a window manager. Each run takes
+// the tests made for its prefix's dpi and skips the others.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -63,9 +66,9 @@ std::optional<DriveFigures> DfFigures(DriveNumber drive, const std::string& path
   return DriveFigures{drive, avail, size};
 }
 
-// Where the drive views write the drives' names, in client pixels: the one part of the window
-// that differs between the platforms. The same form, made headless with the same drives.
-std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int outerHeight) {
+// Where the drive views write the drives' names, in client pixels at the scale: the one part of
+// the window that differs between the platforms. The same form, made headless with the same drives.
+std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int outerHeight, int scale) {
   TableDriveSpace space(figures);
   TForm1::Drives = &space;
   TDriveComboBox::DefaultSource = nullptr;  // where the names go does not depend on them
@@ -84,7 +87,8 @@ std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int o
                              .translated(combo->SurfaceOrigin())
                              .translated(combo->ClientArea().left, combo->ClientArea().top);
       const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1, field.bottom - 1};
-      areas.push_back(text.intersected(combo->VisibleSurfaceRect()));
+      const Rect area = text.intersected(combo->VisibleSurfaceRect());
+      areas.push_back({area.left * scale, area.top * scale, area.right * scale, area.bottom * scale});
     }
   }
   TForm1::Drives = nullptr;
@@ -103,16 +107,26 @@ int DifferingPixels(const Surface& a, const Surface& b, const std::vector<Rect>&
   return count;
 }
 
+// The program in a prefix at the system dpi `dpi`, where it shows every pixel as a FScale x FScale
+// block; the tests for 96 dpi, unless a fixture below asks for another.
 class WineProgramTest : public ::testing::Test {
  protected:
+  explicit WineProgramTest(int dpi = 96, const std::string& desktop = "1024x768")
+      : FDpi(dpi),
+        FScale((dpi + 48) / 96),
+        FRunner("scripts/wine-env.sh " + (dpi == 96 ? "" : "--dpi " + std::to_string(dpi) + " ") + "--desktop " +
+                desktop) {}
+
   void SetUp() override {
     const char* prefix = std::getenv("WINEPREFIX");
     if (!prefix || !std::getenv("DISPLAY"))
-      GTEST_SKIP()
-          << "needs a Wine prefix and display of its own: run it through scripts/wine-env.sh --desktop 1024x768";
+      GTEST_SKIP() << "needs a Wine prefix and display of its own: run it through " << FRunner;
     FPrefix = prefix;
-    if (!InVirtualDesktop())
-      GTEST_SKIP() << "needs Wine's virtual desktop, which scripts/wine-env.sh --desktop 1024x768 sets up";
+    if (!UserValue("Software\\Wine\\Explorer", "Desktop"))
+      GTEST_SKIP() << "needs Wine's virtual desktop, which " << FRunner << " sets up";
+    if (const int dpi = PrefixDpi(); dpi != FDpi)
+      GTEST_SKIP() << "made for a prefix at " << FDpi << " dpi; this one is at " << dpi << ": run it through "
+                   << FRunner;
     const char* exe = std::getenv("QUENLOW_EXE");
     FExe = exe ? exe : QUENLOW_SOURCE_DIR "/build/windows/quenlow.exe";
     if (access(FExe.c_str(), R_OK) != 0)
@@ -133,15 +147,25 @@ class WineProgramTest : public ::testing::Test {
     if (FDisplay) XCloseDisplay(FDisplay);
   }
 
-  // Whether the prefix puts every window into one virtual desktop (HKCU\Software\Wine\Explorer).
-  bool InVirtualDesktop() const {
+  // A value under the prefix's HKEY_CURRENT_USER as user.reg holds it (e.g. dword:000000c0), where
+  // the key's backslashes are doubled.
+  std::optional<std::string> UserValue(const std::string& key, const std::string& name) const {
     std::ifstream registry(FPrefix + "/user.reg");
-    bool explorer = false;
+    std::string section = "[";
+    for (char c : key) section += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    section += "]";
+    const std::string value = "\"" + name + "\"=";
+    bool inKey = false;
     for (std::string line; std::getline(registry, line);) {
-      if (line.starts_with("[")) explorer = line.starts_with("[Software\\\\Wine\\\\Explorer]");
-      if (explorer && line.starts_with("\"Desktop\"=")) return true;
+      if (line.starts_with("[")) inKey = line.starts_with(section);
+      if (inKey && line.starts_with(value)) return line.substr(value.size());
     }
-    return false;
+    return std::nullopt;
+  }
+  // The system dpi (HKCU\Control Panel\Desktop, where winecfg sets it), 96 unless set.
+  int PrefixDpi() const {
+    const std::optional<std::string> dpi = UserValue("Control Panel\\Desktop", "LogPixels");
+    return dpi && dpi->starts_with("dword:") ? int(std::strtol(dpi->c_str() + 6, nullptr, 16)) : 96;
   }
 
   // Root needed to mount; the namespace keeps the test's mounts to this process and its children,
@@ -162,15 +186,15 @@ class WineProgramTest : public ::testing::Test {
   std::string DriveLink(char letter) const { return FPrefix + "/dosdevices/" + std::string(1, letter) + ":"; }
 
   // Starts the program and waits for its window to show what quenlow-render shows of the
-  // prefix's drives. The frame is the system's: at the design size it surrounds 292 x 331.
+  // prefix's drives. The frame is the system's: at first it surrounds 292 x 331 at the scale.
   void Start() {
     FStarted = Clock::now();
     // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
     FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe});
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
     const XWindowAttributes a = Attributes();
-    FSide = (a.width - kClientWidth) / 2;
-    FTop = a.height - FSide - kClientHeight;
+    FSide = (a.width - kClientWidth * FScale) / 2;
+    FTop = a.height - FSide - kClientHeight * FScale;
     ASSERT_GE(FSide, 0);
     ASSERT_GE(FTop, FSide);
     ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
@@ -224,7 +248,7 @@ class WineProgramTest : public ::testing::Test {
     return drives;
   }
 
-  // What quenlow-render draws of these drives at outer height `height`.
+  // What quenlow-render draws of these drives at outer height `height`, at the scale.
   Surface Render(const std::vector<DriveFigures>& drives, int height) {
     const std::string base = "/tmp/quenlow-wine-" + std::to_string(getpid());
     {
@@ -233,7 +257,7 @@ class WineProgramTest : public ::testing::Test {
         file << DriveLetter(d.drive) << ' ' << d.freeBytes << ' ' << d.totalBytes << '\n';
     }
     EXPECT_TRUE(Shell(QUENLOW_BINARY_DIR "/quenlow-render window " + base + ".drives " + base + ".png --height " +
-                      std::to_string(height)));
+                      std::to_string(height) + " --scale " + std::to_string(FScale)));
     std::optional<Surface> s = ReadPng(base + ".png");
     std::remove((base + ".drives").c_str());
     std::remove((base + ".png").c_str());
@@ -247,10 +271,10 @@ class WineProgramTest : public ::testing::Test {
     const auto end = Clock::now() + limit;
     int differing = -1;
     do {
-      const int height = Client().height() + kDesignFrame.down;
+      const int height = Client().height() / FScale + kDesignFrame.down;
       const std::vector<DriveFigures> drives = Drives();
       const Surface want = Render(drives, height);
-      const std::vector<Rect> names = DriveNameAreas(drives, height);
+      const std::vector<Rect> names = DriveNameAreas(drives, height, FScale);
       if (WaitFor([&] { return (differing = DifferingPixels(Capture(), want, names)) == 0; }, 700ms)) return true;
       if (refresh) ClickBand();
     } while (Clock::now() < end);
@@ -263,12 +287,23 @@ class WineProgramTest : public ::testing::Test {
   std::string MoveTo(int x, int y) {
     return "mousemove --window " + std::to_string(FWindow) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
   }
-  // The window's own surface above the bottom strip, at any height.
+  // The window's own surface above the bottom strip, at any height, in the window's pixels.
   void ClickBand() {
     const Rect c = Client();
-    Pointer(MoveTo(c.left + 100, c.bottom - 19) + "click 1");
+    Pointer(MoveTo(c.left + 100 * FScale, c.bottom - 19 * FScale) + "click 1");
+  }
+  // Drags the frame's right edge 100 pixels out and lets go: whether the window takes back its width.
+  bool TakesBackItsWidthWhenWidened() {
+    const int width = Attributes().width;
+    const int right = width - FSide / 2 - 1;
+    Pointer(MoveTo(right, 200) + "mousedown 1 " + MoveTo(right + 50, 200) + "sleep 0.2 " + MoveTo(right + 100, 200) +
+            "sleep 0.2 mouseup 1");
+    return WaitFor([&] { return Attributes().width == width; }, 2s);
   }
 
+  const int FDpi;
+  const int FScale;
+  const std::string FRunner;  // the command that gives the tests their prefix
   std::string FPrefix;
   std::string FExe;
   std::vector<std::string> FLinks;
@@ -310,11 +345,9 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
   const XWindowAttributes start = Attributes();
-  const int right = start.width - FSide / 2 - 1, bottom = start.height - FSide / 2 - 1;
+  const int bottom = start.height - FSide / 2 - 1;
 
-  Pointer(MoveTo(right, 200) + "mousedown 1 " + MoveTo(right + 50, 200) + "sleep 0.2 " + MoveTo(right + 100, 200) +
-          "sleep 0.2 mouseup 1");
-  EXPECT_TRUE(WaitFor([&] { return Attributes().width == start.width; }, 2s));
+  EXPECT_TRUE(TakesBackItsWidthWhenWidened());
   EXPECT_EQ(Client().width(), kClientWidth) << "a wider frame comes back to the client width";
 
   Pointer(MoveTo(150, bottom) + "mousedown 1 " + MoveTo(150, bottom + 50) + "sleep 0.2 " + MoveTo(150, bottom + 100));
@@ -333,6 +366,33 @@ TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
   const Rect c = Client();
   Pointer(MoveTo(c.right - 10, (FSide + FTop) / 2) + "click 1");
   EXPECT_EQ(FProgram->Wait(15s), std::optional<int>(0));
+}
+
+// At 192 dpi the program takes scale 2: each pixel of the design a 2 x 2 block, the text still the
+// design's own face. The window is larger than a 1024 x 768 screen can show whole.
+class WineProgramAt192DpiTest : public WineProgramTest {
+ protected:
+  WineProgramAt192DpiTest() : WineProgramTest(192, "1280x1024") {}
+};
+
+TEST_F(WineProgramAt192DpiTest, ShowsTheRenderingInBlocksAndKeepsItsWidth) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Client().width(), 2 * kClientWidth);
+  EXPECT_EQ(Client().height(), 2 * kClientHeight);
+  EXPECT_TRUE(TakesBackItsWidthWhenWidened());
+  EXPECT_EQ(Client().width(), 2 * kClientWidth) << "a wider frame comes back to the scaled client width";
+}
+
+// The band's place in the window's pixels is twice that in the program's: a click there surveys.
+TEST_F(WineProgramAt192DpiTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
+  ClickBand();
+  EXPECT_TRUE(ShowsRendering(3s)) << "the new drive";
+  if (!BeforeFirstTick())
+    GTEST_SKIP() << "the window showed the new drive, but the timer may have ticked by then, "
+                 << "so it does not tell whether the click surveyed";
 }
 
 }  // namespace
