@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one command with Wine made ready for it, then ends what it made:
 #   scripts/wine-env.sh [--desktop WxH] [--dpi N] COMMAND [ARG...]
-# The command gets DISPLAY (a private Xvfb, 1024x768x24 unless --desktop sizes it) and WINEPREFIX (a private 64-bit prefix
-# with Wine's own fonts, so that GDI draws "MS Sans Serif" from its bitmap face, not a substitute).
+# The command gets DISPLAY (a private Xvfb, 1024x768x24 unless --desktop sizes it) and WINEPREFIX
+# (a private 64-bit prefix with Wine's own fonts, so that GDI draws "MS Sans Serif" from its bitmap
+# face, not a substitute).
 # --desktop runs every window inside one Wine virtual desktop of that size, on a screen of the same
 # size: a frame that is easy to capture without a window manager. --dpi N gives the prefix the
 # system dpi N (96 to 480), as winecfg does: a dense screen. The options come in any order. The
