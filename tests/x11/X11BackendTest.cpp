@@ -147,7 +147,9 @@ Point RootPosition(Display* d, Window w) {
   return {x, y};
 }
 
-// The viewable window that is transient for main, waiting up to 10 s; 0 when none came.
+// The viewable window that is transient for main, waiting up to 10 s. When none came, it ends the
+// main window's connection, so that a backend waiting in its box returns instead of hanging, and
+// gives 0.
 Window FindErrorBox(Display* d, Window main) {
   const auto deadline = Clock::now() + 10s;
   while (Clock::now() < deadline) {
@@ -166,6 +168,8 @@ Window FindErrorBox(Display* d, Window main) {
     if (found) return found;
     std::this_thread::sleep_for(20ms);
   }
+  XKillClient(d, main);
+  XSync(d, False);
   return 0;
 }
 
@@ -482,11 +486,7 @@ TEST_F(X11BackendTest, ErrorBoxClosesOnEveryAnswer) {
     std::string closed = "no error box";
     std::thread user([&, answer = answer] {
       box = FindErrorBox(Peer, main);
-      if (!box) {  // nothing to answer: end the backend's connection rather than hang
-        XKillClient(Peer, main);
-        XSync(Peer, False);
-        return;
-      }
+      if (!box) return;
       XGetTransientForHint(Peer, box, &owner);
       type = ReadProperty(Peer, box, "_NET_WM_WINDOW_TYPE").items;
       XWindowAttributes a, m;
@@ -537,11 +537,7 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
   std::string redrawn = "no error box", closed = "no error box";
   std::thread user([&] {
     const Window box = FindErrorBox(Peer, main);
-    if (!box) {
-      XKillClient(Peer, main);
-      XSync(Peer, False);
-      return;
-    }
+    if (!box) return;
     // Another client paints over the main window and exposes it; the backend shows its picture again.
     GC gc = XCreateGC(Peer, main, 0, nullptr);
     XSetForeground(Peer, gc, 0);
@@ -676,11 +672,7 @@ TEST_F(X11BackendTest, AtAScaleTheIconsAreLargerAndTheErrorBoxIsScaledToo) {
   std::string shown = "no error box", closed = "no error box";
   std::thread user([&] {
     const Window box = FindErrorBox(Peer, main);
-    if (!box) {
-      XKillClient(Peer, main);
-      XSync(Peer, False);
-      return;
-    }
+    if (!box) return;
     XWindowAttributes a;
     XGetWindowAttributes(Peer, box, &a);
     size = {a.width, a.height};
