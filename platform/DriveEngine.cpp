@@ -10,29 +10,37 @@ DriveEngine::DriveEngine(std::unique_ptr<DriveSystem> system, std::chrono::milli
 
 void DriveEngine::StartPass() {
   FPassStarted = true;
-  FDeadline = DriveWorker::Clock::now() + FTimeout;
   if (FSystem->Update(FLayout)) ++FGeneration;
+  // Workers are made before the wait starts: making one can cost a process start, which would
+  // otherwise come out of the wait of the drives asked after it.
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) Prepare(d);
+  FDeadline = DriveWorker::Clock::now() + FTimeout;
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) StartQuery(d);
 }
 
-void DriveEngine::StartQuery(DriveNumber number) {
+void DriveEngine::Prepare(DriveNumber number) {
   Slot& slot = FSlots[number];
   const std::optional<DriveSystem::Drive>& drive = FLayout[number];
   slot.asked = false;
   slot.started = false;
+  slot.busy = false;
   const bool wanted = drive && drive->mayBlock;
-  if (slot.worker && (!wanted || slot.workerKey != drive->key)) {
-    // Another drive, or none: the old worker goes once its query is back, and not before, so that
-    // one drive never has two queries out.
-    if (slot.worker->Busy()) return;
-    slot.worker.reset();
-  }
-  if (!wanted) return;
-  if (slot.worker && slot.worker->Busy()) return;  // still out from an earlier pass
-  if (slot.worker && !slot.worker->Start()) slot.worker.reset();  // it has ended: replaced below
-  if (!slot.worker) {
+  // Another drive, or none: the old worker goes once its query is back, and not before, so that one
+  // drive never has two queries out.
+  if (slot.worker && (slot.busy = slot.worker->Busy())) return;
+  if (slot.worker && (!wanted || slot.workerKey != drive->key)) slot.worker.reset();
+  if (wanted && !slot.worker) {
     slot.worker = FSystem->MakeWorker(number, *drive);
     slot.workerKey = drive->key;
+  }
+}
+
+void DriveEngine::StartQuery(DriveNumber number) {
+  Slot& slot = FSlots[number];
+  if (!slot.worker || slot.busy) return;  // Prepare left only a worker of this drive
+  if (!slot.worker->Start()) {
+    // It has ended (its process killed): a new one takes the query.
+    slot.worker = FSystem->MakeWorker(number, *FLayout[number]);
     if (slot.worker && !slot.worker->Start()) slot.worker.reset();
   }
   slot.started = slot.worker != nullptr;

@@ -32,12 +32,14 @@ class DriveEngine final : public DriveList {
   struct Slot {
     std::unique_ptr<DriveWorker> worker;
     std::string workerKey;  // of the drive the worker was made for
+    bool busy = false;      // the worker's query from an earlier pass is still out
     bool started = false;   // this pass started a query on the worker
     bool asked = false;     // `figures` holds this pass's answer
     SpaceFigures figures;
     std::optional<DriveView> answered;  // the view the last answer gave
   };
 
+  void Prepare(DriveNumber number);
   void StartQuery(DriveNumber number);
   const SpaceFigures& Figures(DriveNumber number);
 

@@ -17,6 +17,7 @@
 #include "tests/support/Xvfb.h"
 
 #include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
 
 namespace {
@@ -246,20 +247,31 @@ TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsIt
   fuse.Release();
 }
 
+// The header's count of drives at the end of a survey of this machine's drives.
+std::string DriveCount() {
+  const CommandResult survey = RunCommand(kBin + "/quenlow-render survey --live");
+  const std::size_t at = survey.output.rfind("Label157.Caption=");
+  return at == std::string::npos ? "" : survey.output.substr(at, survey.output.find('\n', at) - at);
+}
+
 TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
   NeedMounts();
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
+  const std::string before = DriveCount();
+  ASSERT_EQ(before.rfind(" Drives"), before.size() - 7) << before;
+  const int drivesBefore = std::stoi(before.substr(before.find('=') + 1));
   Start();
   // Twenty servers that answer after 50 ms: asked one after another, a pass would hold the window
-  // a second, or leave all but six out once its wait is spent. (The delay leaves the wait room
-  // for twenty thread starts and forks of a sanitizer build under a busy ctest.)
+  // a second, or leave all but six out once its wait is spent.
   std::vector<std::unique_ptr<HangingFuse>> servers;
   for (int i = 0; i < 20; ++i) {
     servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), 50ms));
     if (!servers.back()->Error().empty()) GTEST_SKIP() << servers.back()->Error();
   }
 
+  // Every mount this test made counts, in quenlow-render's pass and so in the window's.
+  EXPECT_EQ(DriveCount(), "Label157.Caption=" + std::to_string(drivesBefore + 20) + " Drives");
   Click(kBand.x, kBand.y);
   EXPECT_TRUE(RoundTrip()) << "the window froze";
   EXPECT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
