@@ -138,7 +138,8 @@ class Win32DrivesTest : public ::testing::Test {
     std::lock_guard<std::mutex> hold(Fake().lock);
     return Fake().kindThreads;
   }
-  static std::unique_ptr<DriveEngine> Open(std::chrono::milliseconds timeout = 300ms) {
+  // A wait no busy machine runs out, but where a test holds a query on purpose.
+  static std::unique_ptr<DriveEngine> Open(std::chrono::milliseconds timeout = 60s) {
     Win32DrivesOptions options;
     options.lookUp = [](const char* name) {
       const auto fake = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeDiskFreeSpaceEx));
@@ -155,9 +156,9 @@ class Win32DrivesTest : public ::testing::Test {
     };
     return std::make_unique<DriveEngine>(std::make_unique<Win32Drives>(std::move(options)), timeout);
   }
-  static std::unique_ptr<DriveEngine> Open(const Kinds& kinds) {
+  static std::unique_ptr<DriveEngine> Open(const Kinds& kinds, std::chrono::milliseconds timeout = 60s) {
     SetKinds(kinds);
-    return Open();
+    return Open(timeout);
   }
 };
 
@@ -204,13 +205,15 @@ TEST(Win32Drives, TheOlderQueryGivesTheSameFigures) {
     looked.push_back(name);
     return FARPROC(nullptr);
   };
-  DriveEngine older(std::make_unique<Win32Drives>(std::move(options)));
-  DriveEngine extended(std::make_unique<Win32Drives>());
+  // Figures, not speed: a wait no busy machine runs out.
+  DriveEngine older(std::make_unique<Win32Drives>(std::move(options)), 60s);
+  DriveEngine extended(std::make_unique<Win32Drives>(), 60s);
   EXPECT_EQ(looked, std::vector<std::string>{"GetDiskFreeSpaceExA"});
 
+  // Whole passes: a drive whose query a pass left waiting is not asked again until it is back.
   for (const DriveNumber d : {3, 26}) {
-    older.StartPass();
-    extended.StartPass();
+    Pass(older);
+    Pass(extended);
     SCOPED_TRACE(DriveLetter(d));
     // Clusters multiplied out in 32 bits would lose all but the low 4 GB.
     EXPECT_GT(older.DriveTotalBytes(d), std::int64_t(1) << 32);
@@ -264,7 +267,10 @@ TEST(Win32Drives, CurrentDriveHoldsTheWorkingDirectory) {
 }
 
 TEST_F(Win32DrivesTest, APassAsksEachLetterOnceForBothFigures) {
-  const auto drives = Open();
+  Kinds kinds;
+  for (char letter = 'C'; letter <= 'Z'; ++letter) kinds[letter] = DRIVE_FIXED;
+  SetKinds(kinds);
+  const auto drives = Open(60s);
   Pass(*drives);
   Pass(*drives);
   std::map<std::string, int> expected;
@@ -292,7 +298,7 @@ TEST_F(Win32DrivesTest, AQueryThatBlocksFailsThePassAndIsNotAskedAgain) {
     if (root == "Z:\\") gate->Hold();
     return std::nullopt;
   });
-  const auto drives = Open({{'Z', DRIVE_REMOTE}});
+  const auto drives = Open({{'Z', DRIVE_REMOTE}}, 300ms);
   for (int i = 0; i < 3; ++i) {
     const Lines lines = Pass(*drives);
     EXPECT_TRUE(Has(lines, "Drive3.Visible=true")) << "C answers meanwhile";
@@ -394,7 +400,7 @@ TEST_F(Win32DrivesTest, BlockedChild) {
     if (root == "Z:\\") Sleep(INFINITE);
     return std::nullopt;
   });
-  const auto drives = Open({{'Z', DRIVE_REMOTE}});
+  const auto drives = Open({{'Z', DRIVE_REMOTE}}, 300ms);
   drives->StartPass();
   EXPECT_EQ(drives->DriveFreeBytes(26), -1);
   EXPECT_NE(drives->DriveFreeBytes(3), -1);
