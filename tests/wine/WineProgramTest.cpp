@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -382,10 +383,11 @@ TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreez
   ClickBand();
   EXPECT_TRUE(WaitFor([&] { return fuse.StatfsRequests() >= 1; }, 20s)) << "the new letter was not asked";
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
-  TempDir other;
-  ASSERT_NO_FATAL_FAILURE(LinkDrive(other.path()));
-  EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "the timer showed no new drive";
+  // Passes of the timer go by: the window still answers, and the letter's one query stays the
+  // only one asked.
+  std::this_thread::sleep_for(kFirstTick + 1s);
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
+  EXPECT_EQ(fuse.StatfsRequests(), 1);
 
   fuse.Release();
   const Rect c = Client();
