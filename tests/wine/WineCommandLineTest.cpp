@@ -137,7 +137,9 @@ TEST_F(WineCommandLineTest, FromCmdWithoutAConsoleTheAnswerGoesWhereCmdWrites) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(Begins(r.out, WindowsLines(c.out))) << r.out;
     EXPECT_TRUE(Holds(r.err, WindowsLines(c.err))) << r.err;
-    if (c.out.empty()) EXPECT_EQ(r.out, "");
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
   }
 }
 
@@ -153,8 +155,12 @@ TEST_F(WineCommandLineTest, RedirectedTheAnswerGoesToTheFile) {
     const std::string out = Contents(File("o.txt")), err = Contents(File("e.txt"));
     EXPECT_TRUE(Begins(out, WindowsLines(c.out))) << out;
     EXPECT_EQ(err, WindowsLines(c.err));
-    if (c.out.empty()) EXPECT_EQ(out, "");
-    if (std::string(c.option) == "--help") EXPECT_NE(out.find("QUENLOW_SCALE"), std::string::npos) << out;
+    if (c.out.empty()) {
+      EXPECT_EQ(out, "");
+    }
+    if (std::string(c.option) == "--help") {
+      EXPECT_NE(out.find("QUENLOW_SCALE"), std::string::npos) << out;
+    }
   }
 }
 
