@@ -53,6 +53,12 @@ class ProgramTest : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
   }
+  // For the tests that compare figures: the program, quenlow-render and the test run in a root whose
+  // free space no other work moves (EnterPrivateRoot), where the drives are C and the test's mounts.
+  void NeedPrivateDrives() {
+    if (geteuid() != 0) GTEST_SKIP() << "a root of the test's own needs root to mount";
+    if (const std::string why = EnterPrivateRoot(); !why.empty()) GTEST_SKIP() << why;
+  }
 
   // Starts the program and waits for its window to show what the headless rendering shows. The
   // rendering is made first, to leave the seconds before the timer's first tick to the test.
@@ -145,6 +151,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, ShowsWhatTheHeadlessRenderingShows) {
+  NeedPrivateDrives();
   Start();
   const XWindowAttributes a = Attributes();
   EXPECT_EQ(a.width, 292);
@@ -159,7 +166,7 @@ struct Place {
 // Each click is seen through a drive mounted while the program runs, which any survey shows. A tick
 // of the timer shows it too, so a changed picture only tells about a click before the first tick.
 TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
-  NeedMounts();
+  NeedPrivateDrives();
   TempDir dir;
   const std::string image = MakeImage(dir, "d");
   if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
@@ -184,7 +191,7 @@ TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
 }
 
 TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
-  NeedMounts();
+  NeedPrivateDrives();
   TempDir dir;
   const char* names[] = {"d", "e", "f"};
   std::string images[3];
@@ -215,6 +222,7 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
+  NeedPrivateDrives();
   Start();
   EXPECT_TRUE(RoundTrip());
 
@@ -234,7 +242,7 @@ TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
 }
 
 TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsItFromClosing) {
-  NeedMounts();
+  NeedPrivateDrives();
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   Start();
@@ -259,7 +267,7 @@ std::string DriveCount() {
 }
 
 TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
-  NeedMounts();
+  NeedPrivateDrives();
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   const std::string before = DriveCount();

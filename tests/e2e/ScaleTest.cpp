@@ -70,11 +70,13 @@ class ScaleTest : public ::testing::Test {
     FServer.reset();
   }
 
-  // Root needed to mount; the namespace keeps the test's mounts to this process and its children.
-  void NeedMounts() {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  // Mounting needs root; the drives are compared in a root whose free space no other work moves
+  // (EnterPrivateRoot), and the test's mounts stay with this process and its children.
+  void NeedPrivateDrives() {
+    if (geteuid() != 0) GTEST_SKIP() << "a root of the test's own needs root to mount";
+    if (const std::string why = EnterPrivateRoot(); !why.empty()) GTEST_SKIP() << why;
   }
+
   bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
 
   Point Position() {
@@ -147,6 +149,7 @@ class ScaleTest : public ::testing::Test {
 };
 
 TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
+  NeedPrivateDrives();
   struct Case {
     const char* what;
     const char* resources;
@@ -183,7 +186,7 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
 // A drive mounted while the program runs shows after any survey; a tick of the timer shows it too,
 // so an unchanged picture only tells about a click before the first tick.
 TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
-  NeedMounts();
+  NeedPrivateDrives();
   TempDir dir;
   const std::string image = dir.path() + "/d.img";
   if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))

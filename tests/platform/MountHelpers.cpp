@@ -210,6 +210,36 @@ std::vector<int> WorkerProcesses() {
   return pids;
 }
 
+namespace {
+std::string MakePrivateRoot();
+}
+
+std::string EnterPrivateRoot() {
+  static const std::string why = [] { return MakePrivateRoot(); }();
+  return why;
+}
+
+namespace {
+std::string MakePrivateRoot() {
+  if (std::string why = EnterPrivateMountNamespace(); !why.empty()) return why;
+  char base[] = "/tmp/quenlow-root-XXXXXX";
+  if (!::mkdtemp(base)) return std::string("cannot make a directory: ") + std::strerror(errno);
+  const std::string dir = base;
+  const auto failed = [](const std::string& what) { return "cannot " + what + ": " + std::strerror(errno); };
+  if (::mount("quenlow-c", dir.c_str(), "tmpfs", 0, "size=16m,mode=755") != 0) return failed("mount a tmpfs");
+  for (const char* sub : {"/upper", "/work", "/root"}) ::mkdir((dir + sub).c_str(), 0755);
+  const std::string root = dir + "/root";
+  const std::string layers = "lowerdir=/,upperdir=" + dir + "/upper,workdir=" + dir + "/work";
+  if (::mount("quenlow-c", root.c_str(), "overlay", MS_RDONLY, layers.c_str()) != 0) return failed("mount an overlay of /");
+  if (::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0) return failed("mount /proc");
+  for (const char* tree : {"/dev", "/sys"})
+    if (::mount(tree, (root + tree).c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return failed(std::string("bind ") + tree);
+  if (::mount("quenlow-tmp", (root + "/tmp").c_str(), "tmpfs", 0, "mode=1777") != 0) return failed("mount /tmp");
+  if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0) return failed("enter the new root");
+  return {};
+}
+}  // namespace
+
 int ThreadCount() {
   int count = 0;
   std::error_code ec;

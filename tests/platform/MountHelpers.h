@@ -33,6 +33,14 @@ class TempDir {
 // Returns why it could not, or an empty text.
 std::string EnterPrivateMountNamespace();
 
+// Moves this process, in its private mount namespace, into a root that no one else writes to: a
+// read-only overlay of / whose free space is that of a small tmpfs of its own, with /proc, /dev and
+// /sys, and an empty tmpfs at /tmp (neither is a drive). The drives this process and its children
+// see are then C, whose figures never move, and what the test mounts. Programs from the real / run
+// unchanged; the X server is reached through its abstract socket. Returns why it could not, or an
+// empty text.
+std::string EnterPrivateRoot();
+
 int ThreadCount();
 
 // The drive workers of this process: processes in its mount namespace (private, see above) whose
