@@ -20,6 +20,7 @@
 #include "tests/platform/MountHelpers.h"
 #include "tests/support/Xvfb.h"
 
+#include "tests/support/HeldClock.h"
 #include "tests/support/QuenlowProcess.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kBin = QUENLOW_BINARY_DIR;
 constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, at the design height
-constexpr auto kFirstTick = 5s;   // the timer's interval: it cannot tick sooner after the program starts
+constexpr auto kTimer = 5s;       // the timer's interval
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -60,20 +61,21 @@ class ProgramTest : public ::testing::Test {
     if (const std::string why = EnterPrivateRoot(); !why.empty()) GTEST_SKIP() << why;
   }
 
-  // Starts the program and waits for its window to show what the headless rendering shows. The
-  // rendering is made first, to leave the seconds before the timer's first tick to the test.
+  // Starts the program and waits for its window to show what the headless rendering shows, made
+  // just before.
   void Start() {
     const Surface expected = Render();
-    FStarted = Clock::now();
-    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name());
+    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), FClock ? FClock->Environment() : QuenlowProcess::Environment{});
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
     if (WaitFor([&] { return Same(Capture(), expected); }, 1s)) return;
     // Free space moved between the rendering and the program's first survey.
     ASSERT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
   }
-  // Whether the picture just taken came before the timer could tick, so that only a click can
-  // have surveyed since the start.
-  bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
+  // Holds the timer of the program started next: it ticks only on Tick(), so that what changes on
+  // screen until then was done by a click.
+  void HoldTimer() { FClock = std::make_unique<HeldClock>(); }
+  // Moves the held clock on by the timer's interval: the timer ticks once.
+  void Tick() { FClock->Advance(kTimer); }
 
   XWindowAttributes Attributes() {
     XWindowAttributes a{};
@@ -147,7 +149,7 @@ class ProgramTest : public ::testing::Test {
   Display* FDisplay = nullptr;
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
-  Clock::time_point FStarted;  // the timer's first tick comes five seconds after this at the earliest
+  std::unique_ptr<HeldClock> FClock;  // the program's, once HoldTimer was called
 };
 
 TEST_F(ProgramTest, ShowsWhatTheHeadlessRenderingShows) {
@@ -164,12 +166,13 @@ struct Place {
 };
 
 // Each click is seen through a drive mounted while the program runs, which any survey shows. A tick
-// of the timer shows it too, so a changed picture only tells about a click before the first tick.
+// of the timer would show it too, so the test holds the timer.
 TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
   NeedPrivateDrives();
   TempDir dir;
   const std::string image = MakeImage(dir, "d");
   if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  HoldTimer();
   Start();
   const Surface before = Capture();
   ASSERT_TRUE(Mount(image, dir.Subdir("d"))) << "loop devices unusable";
@@ -179,11 +182,7 @@ TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
   for (const Place& p : still) {
     Click(p.x, p.y);
     ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-    if (Same(Capture(), before)) continue;
-    if (!BeforeFirstTick())
-      GTEST_SKIP() << "the picture changed after the click on the " << p.what
-                   << ", but the timer may have ticked by then, so it does not tell whether the click surveyed";
-    ADD_FAILURE() << "a click on the " << p.what << " surveyed";
+    EXPECT_TRUE(Same(Capture(), before)) << "a click on the " << p.what << " surveyed";
   }
   Click(kBand.x, kBand.y);
   ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
@@ -197,6 +196,7 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
   std::string images[3];
   for (int i = 0; i < 3; ++i)
     if ((images[i] = MakeImage(dir, names[i])).empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  HoldTimer();
   Start();
 
   const Place surveying[] = {{"blue band above the bottom strip", kBand.x, kBand.y},
@@ -207,17 +207,16 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
     ASSERT_TRUE(Mount(images[i], dir.Subdir(names[i]))) << "loop devices unusable";
     Click(p.x, p.y);
     ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-    if (Same(Capture(), before)) {
-      ADD_FAILURE() << "a click on the " << p.what << " did not survey";
-    } else if (!BeforeFirstTick()) {
-      GTEST_SKIP() << "the " << p.what << " showed the new drive, but the timer may have ticked by then, "
-                   << "so it does not tell whether the click surveyed";
-    }
+    EXPECT_FALSE(Same(Capture(), before)) << "a click on the " << p.what << " did not survey";
   }
   EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the window differs from quenlow-render window --live";
 
   // No click from here on: only the timer can show the third drive.
   ASSERT_TRUE(Mount(images[2], dir.Subdir(names[2])));
+  const Surface before = Capture();
+  ASSERT_TRUE(RoundTrip());
+  EXPECT_TRUE(Same(Capture(), before)) << "surveyed with neither a click nor a tick";
+  Tick();
   EXPECT_TRUE(ShowsRendering(12s)) << "the timer";
 }
 

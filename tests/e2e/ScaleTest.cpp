@@ -16,6 +16,7 @@
 #include "tests/support/Xvfb.h"
 
 #include "tests/support/OnScreen.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/QuenlowProcess.h"
 #include "tests/support/XClient.h"
 
@@ -27,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kBin = QUENLOW_BINARY_DIR;
 constexpr int kWidth = 292, kHeight = 331, kFrameDown = 27;  // the client area at the design size
 constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, in the program's pixels
-constexpr auto kFirstTick = 5s;   // the timer's interval: it cannot tick sooner after the program starts
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -53,7 +53,6 @@ class ScaleTest : public ::testing::Test {
     if (!resources.empty()) {
       ASSERT_TRUE(Shell("printf '%s\\n' '" + resources + "' | DISPLAY=" + display + " xrdb -nocpp -merge"));
     }
-    FStarted = Clock::now();
     FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", display, environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
   }
@@ -77,7 +76,6 @@ class ScaleTest : public ::testing::Test {
     if (const std::string why = EnterPrivateRoot(); !why.empty()) GTEST_SKIP() << why;
   }
 
-  bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
 
   Point Position() {
     int x = 0, y = 0;
@@ -145,7 +143,6 @@ class ScaleTest : public ::testing::Test {
   Display* FDisplay = nullptr;
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
-  Clock::time_point FStarted;
 };
 
 TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
@@ -183,15 +180,18 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
   }
 }
 
-// A drive mounted while the program runs shows after any survey; a tick of the timer shows it too,
-// so an unchanged picture only tells about a click before the first tick.
+// A drive mounted while the program runs shows after any survey; a tick of the timer would show it
+// too, so the test holds the timer.
 TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   NeedPrivateDrives();
   TempDir dir;
   const std::string image = dir.path() + "/d.img";
   if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))
     GTEST_SKIP() << "mkfs.ext4 did not make an image";
-  Launch(2, "", {{"QUENLOW_SCALE", "2"}});
+  HeldClock clock;
+  QuenlowProcess::Environment environment = clock.Environment();
+  environment.emplace_back("QUENLOW_SCALE", "2");
+  Launch(2, "", environment);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(ShowsRendering(10s));
   const Surface before = Capture();
@@ -200,14 +200,10 @@ TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   // Taken as the window's pixels, the band's place in the program's pixels lies in the scroll box.
   Click(kBand);
   ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-  if (!Same(Capture(), before)) {
-    if (!BeforeFirstTick()) GTEST_SKIP() << "the timer may have ticked before the clicks could tell";
-    FAIL() << "a click at the band's unscaled place surveyed";
-  }
+  ASSERT_TRUE(Same(Capture(), before)) << "a click at the band's unscaled place surveyed";
   Click(ScaledBand());
   ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-  ASSERT_FALSE(Same(Capture(), before)) << "a click on the band at the window's pixels did not survey";
-  if (!BeforeFirstTick()) GTEST_SKIP() << "the new drive showed, but the timer may have ticked by then";
+  EXPECT_FALSE(Same(Capture(), before)) << "a click on the band at the window's pixels did not survey";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // which give Wine a private prefix and display; every window then lies in one virtual desktop,
 // an X window of its own that the test reads and clicks without a window manager. Each run takes
 // the tests made for its prefix's dpi and skips the others.
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,8 @@ class WineProgramTest : public ::testing::Test {
     Shell("wineserver -k; timeout 20 wineserver -w");
     Shell("xdotool mouseup 1");  // a test that failed while holding the frame leaves no button down
     for (const std::string& link : FLinks) fs::remove(link);
+    if (!FRootLink.empty()) fs::create_symlink(FRootLink, DriveLink('z'));
+    if (!FOverlaidC.empty()) umount2(FOverlaidC.c_str(), MNT_DETACH);
     if (FDisplay) XCloseDisplay(FDisplay);
   }
 
@@ -174,6 +177,31 @@ class WineProgramTest : public ::testing::Test {
   void NeedMounts() {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  // For the tests that compare figures: drives no other work writes to. In the test's namespace C:
+  // is an overlay of drive_c whose free space is that of a small tmpfs, Z: (the Linux root) is
+  // unlinked until the test ends, and the drives a test adds are mounts of its own.
+  void NeedPrivateDrives() {
+    NeedMounts();
+    if (IsSkipped()) return;
+    FDrives = std::make_unique<TempDir>();
+    const std::string c = FPrefix + "/drive_c", upper = FDrives->Subdir("upper"), work = FDrives->Subdir("work");
+    ASSERT_TRUE(Shell("mount -t tmpfs -o size=64m quenlow-c " + Quoted(upper) + " && mkdir " + Quoted(upper + "/u") +
+                      " " + Quoted(upper + "/w") + " && mount -t overlay quenlow-c -o " +
+                      Quoted("lowerdir=" + c + ",upperdir=" + upper + "/u,workdir=" + upper + "/w") + " " + Quoted(c)))
+        << "cannot lay an overlay over drive_c";
+    FOverlaidC = c;
+    const std::string z = DriveLink('z');
+    if (fs::is_symlink(z)) {
+      FRootLink = fs::read_symlink(z);
+      fs::remove(z);
+    }
+  }
+  // Mounts a small tmpfs that only this test writes to and gives it the next free letter.
+  void LinkPrivateDrive(const std::string& mountPoint) {
+    ASSERT_TRUE(Shell("mount -t tmpfs -o size=16m quenlow-drive " + Quoted(mountPoint)));
+    LinkDrive(mountPoint);
   }
 
   // Gives `target` the next free drive letter in the prefix, as winecfg does.
@@ -309,6 +337,9 @@ class WineProgramTest : public ::testing::Test {
   std::string FExe;
   std::vector<std::string> FLinks;
   std::string FHungLink;  // a letter whose server never answers: df would hang on it too
+  std::unique_ptr<TempDir> FDrives;  // what NeedPrivateDrives mounts below
+  std::string FOverlaidC;            // drive_c, while an overlay covers it
+  fs::path FRootLink;                // where z: led, while it is unlinked
   Display* FDisplay = nullptr;
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
@@ -318,13 +349,14 @@ class WineProgramTest : public ::testing::Test {
 };
 
 TEST_F(WineProgramTest, ShowsWhatTheHeadlessRenderingShows) {
+  NeedPrivateDrives();
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Client().width(), kClientWidth);
   EXPECT_EQ(Client().height(), kClientHeight);
 }
 
 TEST_F(WineProgramTest, ADriveThatComesWhileItRunsShowsAfterAClickOnTheBandWithDfsFigures) {
-  NeedMounts();
+  NeedPrivateDrives();
   TempDir dir;
   const std::string image = dir.path() + "/d.img";
   if (!Shell("truncate -s 16M " + Quoted(image) + " && mkfs.ext4 -q -F " + Quoted(image)))
@@ -344,6 +376,7 @@ TEST_F(WineProgramTest, ADriveThatComesWhileItRunsShowsAfterAClickOnTheBandWithD
 // While the user holds the frame, the system runs a loop of its own: the window must still follow
 // the new height and the timer still fire.
 TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTheTimer) {
+  NeedPrivateDrives();
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
   const XWindowAttributes start = Attributes();
@@ -356,7 +389,7 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
   ASSERT_TRUE(WaitFor([&] { return Attributes().height == start.height + 100; }, 3s));
   // Free space may have moved since the last survey: the next tick shows it.
   EXPECT_TRUE(ShowsRendering(kFirstTick + 3s)) << "laid out for the new height while the frame is held";
-  ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
+  ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(dir.Subdir("d")));
   EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "the timer showed the new drive while the frame is held";
   Pointer("mouseup 1");
   EXPECT_EQ(Client().width(), kClientWidth);
@@ -411,6 +444,7 @@ class WineProgramAt192DpiTest : public WineProgramTest {
 };
 
 TEST_F(WineProgramAt192DpiTest, ShowsTheRenderingInBlocksAndKeepsItsWidth) {
+  NeedPrivateDrives();
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Client().width(), 2 * kClientWidth);
   EXPECT_EQ(Client().height(), 2 * kClientHeight);
@@ -420,9 +454,10 @@ TEST_F(WineProgramAt192DpiTest, ShowsTheRenderingInBlocksAndKeepsItsWidth) {
 
 // The band's place in the window's pixels is twice that in the program's: a click there surveys.
 TEST_F(WineProgramAt192DpiTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
+  NeedPrivateDrives();
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
+  ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(dir.Subdir("d")));
   ClickBand();
   EXPECT_TRUE(ShowsRendering(3s)) << "the new drive";
   if (!BeforeFirstTick())
