@@ -154,6 +154,7 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, ShowsWhatTheHeadlessRenderingShows) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   Start();
   const XWindowAttributes a = Attributes();
   EXPECT_EQ(a.width, 292);
@@ -169,6 +170,7 @@ struct Place {
 // of the timer would show it too, so the test holds the timer.
 TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   const std::string image = MakeImage(dir, "d");
   if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
@@ -191,6 +193,7 @@ TEST_F(ProgramTest, AClickElsewhereThanOnTheBandOrTheHeaderDoesNotSurvey) {
 
 TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   const char* names[] = {"d", "e", "f"};
   std::string images[3];
@@ -222,6 +225,7 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   Start();
   EXPECT_TRUE(RoundTrip());
 
@@ -242,6 +246,7 @@ TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
 
 TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsItFromClosing) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   Start();
@@ -267,6 +272,7 @@ std::string DriveCount() {
 
 TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   const std::string before = DriveCount();

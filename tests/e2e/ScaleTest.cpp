@@ -147,6 +147,7 @@ class ScaleTest : public ::testing::Test {
 
 TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   struct Case {
     const char* what;
     const char* resources;
@@ -184,6 +185,7 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
 // too, so the test holds the timer.
 TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   const std::string image = dir.path() + "/d.img";
   if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))

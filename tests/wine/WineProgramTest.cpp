@@ -186,10 +186,10 @@ class WineProgramTest : public ::testing::Test {
     NeedMounts();
     if (IsSkipped()) return;
     FDrives = std::make_unique<TempDir>();
-    const std::string c = FPrefix + "/drive_c", upper = FDrives->Subdir("upper"), work = FDrives->Subdir("work");
-    ASSERT_TRUE(Shell("mount -t tmpfs -o size=64m quenlow-c " + Quoted(upper) + " && mkdir " + Quoted(upper + "/u") +
-                      " " + Quoted(upper + "/w") + " && mount -t overlay quenlow-c -o " +
-                      Quoted("lowerdir=" + c + ",upperdir=" + upper + "/u,workdir=" + upper + "/w") + " " + Quoted(c)))
+    const std::string c = FPrefix + "/drive_c", layers = FDrives->Subdir("c");
+    ASSERT_TRUE(Shell("mount -t tmpfs -o size=64m quenlow-c " + Quoted(layers) + " && mkdir " + Quoted(layers + "/u") +
+                      " " + Quoted(layers + "/w") + " && mount -t overlay quenlow-c -o " +
+                      Quoted("lowerdir=" + c + ",upperdir=" + layers + "/u,workdir=" + layers + "/w") + " " + Quoted(c)))
         << "cannot lay an overlay over drive_c";
     FOverlaidC = c;
     const std::string z = DriveLink('z');
@@ -350,6 +350,7 @@ class WineProgramTest : public ::testing::Test {
 
 TEST_F(WineProgramTest, ShowsWhatTheHeadlessRenderingShows) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Client().width(), kClientWidth);
   EXPECT_EQ(Client().height(), kClientHeight);
@@ -357,6 +358,7 @@ TEST_F(WineProgramTest, ShowsWhatTheHeadlessRenderingShows) {
 
 TEST_F(WineProgramTest, ADriveThatComesWhileItRunsShowsAfterAClickOnTheBandWithDfsFigures) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   const std::string image = dir.path() + "/d.img";
   if (!Shell("truncate -s 16M " + Quoted(image) + " && mkfs.ext4 -q -F " + Quoted(image)))
@@ -377,6 +379,7 @@ TEST_F(WineProgramTest, ADriveThatComesWhileItRunsShowsAfterAClickOnTheBandWithD
 // the new height and the timer still fire.
 TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTheTimer) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
   const XWindowAttributes start = Attributes();
@@ -397,13 +400,16 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
 
 // A letter mapped while the program runs, onto a filesystem whose server never answers: every
 // letter is asked away from the window's thread, so the window still follows a resize and the
-// timer still ticks. Wine asks statfs on the asking thread itself, and a thread in a FUSE request
+// timer still ticks: a drive's free space that changes afterwards shows without a click. Wine asks statfs on the asking thread itself, and a thread in a FUSE request
 // the server has taken cannot be killed, so the server answers before the close: on Windows a
 // thread stuck in a drive query keeps no process from exiting.
 TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreezesNothing) {
-  NeedMounts();
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
+  const std::string own = dir.Subdir("own");
+  ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(own));
   HangingFuse fuse(dir.Subdir("hang"));
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -418,7 +424,8 @@ TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreez
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
   // Passes of the timer go by: the window still answers, and the letter's one query stays the
   // only one asked.
-  std::this_thread::sleep_for(kFirstTick + 1s);
+  ASSERT_TRUE(Shell("head -c 4M /dev/zero > " + Quoted(own + "/fill")));
+  EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "no tick showed the drive's new free space";
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
   EXPECT_EQ(fuse.StatfsRequests(), 1);
 
@@ -445,6 +452,7 @@ class WineProgramAt192DpiTest : public WineProgramTest {
 
 TEST_F(WineProgramAt192DpiTest, ShowsTheRenderingInBlocksAndKeepsItsWidth) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(Client().width(), 2 * kClientWidth);
   EXPECT_EQ(Client().height(), 2 * kClientHeight);
@@ -455,6 +463,7 @@ TEST_F(WineProgramAt192DpiTest, ShowsTheRenderingInBlocksAndKeepsItsWidth) {
 // The band's place in the window's pixels is twice that in the program's: a click there surveys.
 TEST_F(WineProgramAt192DpiTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(dir.Subdir("d")));
