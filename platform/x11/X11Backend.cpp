@@ -192,6 +192,11 @@ bool IsRepeatRelease(X11State& s, const XKeyEvent& k) {
 }  // namespace
 
 std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
+  // Keys read through the keyboard map as it is now (a tool may have just remapped one).
+  if (e.type == MappingNotify) {
+    XRefreshKeyboardMapping(&e.xmapping);
+    return std::nullopt;
+  }
   if (e.xany.window != s.window) return std::nullopt;
   const int n = s.scale;
   WindowEvent out;
