@@ -16,7 +16,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
-  if (TForm* form = ParentForm()) form->ForgetAccChanges(*this);
+  if (TForm::AnyAccListener())
+    if (TForm* form = ParentForm()) form->ForgetAccChanges(*this);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -168,6 +169,7 @@ void TControl::RequestAlign() {
 }
 
 void TControl::AccNotify(TAccChange change) {
+  if (!TForm::AnyAccListener()) return;
   TForm* form = ParentForm();
   if (form && form->FAccListener) form->NoteAccChange(*this, change);
 }

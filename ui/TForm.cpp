@@ -155,6 +155,7 @@ void TForm::HandleEvent(const WindowEvent& e) {
 TControl* TForm::AccFocus() const { return FFocused ? const_cast<TForm*>(this) : nullptr; }
 
 void TForm::SetAccListener(TAccListener* listener) {
+  FListening += (listener != nullptr) - (FAccListener != nullptr);
   FAccListener = listener;
   FAccPending.clear();
 }
