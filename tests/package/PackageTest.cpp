@@ -247,7 +247,7 @@ TEST_F(Package, LintianFindsNoErrorNorWarningInTheDeb) {
   RecordProperty("lintian", told.empty() ? "no remarks" : told);
   if (!remarks.empty()) std::printf("lintian says: %s\n", told.c_str());
   EXPECT_EQ(faults, std::vector<std::string>{}) << lintian.output;
-  EXPECT_NE(lintian.output.find("quenlow"), std::string::npos) << "lintian did not look at the package: " << lintian.output;
+  EXPECT_EQ(lintian.status, 0) << lintian.output;
 }
 
 // The names below the places a package may write to, sorted: what a removal must restore.
