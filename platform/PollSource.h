@@ -12,6 +12,6 @@ class PollSource {
   virtual void Watch(std::vector<pollfd>& fds) const = 0;
   // Milliseconds until the source wants a turn anyway; negative: no limit.
   virtual int TimeLeftMs() const { return -1; }
-  // Handles whatever is ready, without blocking.
+  // Handles whatever is ready; called when a descriptor is ready or the time came.
   virtual void Dispatch() = 0;
 };

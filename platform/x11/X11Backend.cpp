@@ -41,7 +41,10 @@ void WaitReadable(Display* d, int timeoutMs, PollSource* other = nullptr) {
     if (wanted >= 0 && (timeoutMs < 0 || wanted < timeoutMs)) timeoutMs = wanted;
   }
   poll(fds.data(), nfds_t(fds.size()), timeoutMs);
-  if (other) other->Dispatch();
+  if (!other) return;
+  bool ready = other->TimeLeftMs() == 0;
+  for (std::size_t i = 1; i < fds.size(); ++i) ready = ready || fds[i].revents != 0;
+  if (ready) other->Dispatch();
 }
 
 bool ChooseVisual(X11State& s) {

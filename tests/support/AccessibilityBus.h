@@ -68,6 +68,11 @@ class AccessibilityBus {
     return {};
   }
 
+  void StopSession() {
+    if (FBusPid > 0) kill(FBusPid, SIGTERM);
+    FBusPid = -1;
+  }
+
   // Starts the launcher for `display` with accessibility on or off, and waits until it answers.
   bool StartLauncher(const std::string& display, bool enabled) {
     FLauncher = fork();

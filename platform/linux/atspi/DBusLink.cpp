@@ -89,16 +89,18 @@ int DBusLink::TimeLeftMs() const {
 }
 
 void DBusLink::Dispatch() {
-  if (Connected()) dbus_connection_read_write(FConnection, 0);
+  // libdbus does no I/O at all in an iteration of 0 ms while it authenticates; it is given one
+  // only when the socket is ready, so that the millisecond is never waited for.
+  std::vector<pollfd> fds;
+  Watch(fds);
+  if (!fds.empty() && poll(fds.data(), 1, 0) > 0) dbus_connection_read_write(FConnection, 1);
   int handled = 0;
   while (handled < MessagesPerTurn && dbus_connection_dispatch(FConnection) == DBUS_DISPATCH_DATA_REMAINS) ++handled;
   if (!Connected()) {
     FailAll();
     return;
   }
-  Expire(Clock::now());
-  // What is left to send goes when the socket takes it: Watch asks for POLLOUT meanwhile.
-  if (dbus_connection_has_messages_to_send(FConnection)) dbus_connection_read_write(FConnection, 0);
+  Expire(Clock::now());  // what is left to send goes when the socket takes it: Watch asks for POLLOUT
 }
 
 void DBusLink::Expire(Clock::time_point now) {

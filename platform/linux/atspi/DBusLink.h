@@ -42,6 +42,7 @@ class DBusLink {
 
   void Watch(std::vector<pollfd>& fds) const;
   int TimeLeftMs() const;
+  // Reads, writes and handles what has come. Called when the socket is ready or the time came.
   void Dispatch();
   std::size_t Pending() const { return FPending.size(); }
 
