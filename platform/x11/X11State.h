@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@ class X11Accessibility;
 struct X11Atoms {
   Atom wmProtocols = 0;
   Atom wmDeleteWindow = 0;
+  Atom wmTakeFocus = 0;
   Atom netWmPing = 0;
   Atom netWmName = 0;
   Atom netWmIconName = 0;
@@ -59,6 +61,7 @@ struct X11State {
   Rect exposed;                      // the Expose series so far
   std::deque<WindowEvent> deferred;  // what came for the main window while the error box was up,
                                      // and keys a screen reader let through
+  std::bitset<256> keysDown;         // by keycode: a press of a key already down is a repeat
   std::unique_ptr<X11Accessibility> accessibility;  // once the program hands over its form
 };
 
@@ -68,6 +71,8 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e);
 
 // Answers the window manager's _NET_WM_PING; true when e was one.
 bool AnswerPing(X11State& s, const XEvent& e);
+// Takes the keyboard focus when the window manager offers it (WM_TAKE_FOCUS); true when e was that.
+bool AnswerTakeFocus(X11State& s, const XEvent& e);
 
 // Waits until the window is mapped, leaving every other event queued; false on timeout.
 bool WaitForMap(Display* display, Window window, int timeoutMs);
