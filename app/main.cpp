@@ -3,12 +3,14 @@
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
+#include "platform/CommandLineOutput.h"
 #include "platform/DriveList.h"
 #include "platform/WindowSystem.h"
 #include "ui/TApplication.h"
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> status = AnswerCommandLine(argc, argv, stdout, stderr)) return *status;
+  if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv))
+    return ShowCommandLineAnswer(answer->status, answer->text);
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   if (!backend) {
