@@ -1,6 +1,7 @@
 #include "platform/linux/atspi/DBusLink.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,17 @@ std::unique_ptr<DBusLink> DBusLink::Open(const std::string& address) {
 
 DBusLink::DBusLink(DBusConnection* connection) : FConnection(connection) {
   dbus_connection_set_exit_on_disconnect(FConnection, FALSE);
+  dbus_connection_set_watch_functions(
+      FConnection,
+      [](DBusWatch* w, void* self) -> dbus_bool_t {
+        static_cast<DBusLink*>(self)->FWatches.push_back(w);
+        return TRUE;
+      },
+      [](DBusWatch* w, void* self) {
+        auto& watches = static_cast<DBusLink*>(self)->FWatches;
+        watches.erase(std::remove(watches.begin(), watches.end(), w), watches.end());
+      },
+      nullptr, this, nullptr);
   dbus_connection_add_filter(FConnection, Filter, this, nullptr);
 }
 
@@ -43,6 +55,7 @@ DBusLink::~DBusLink() {
   FPending.clear();  // no handler runs once the owner lets go
   dbus_connection_remove_filter(FConnection, Filter, this);
   dbus_connection_close(FConnection);
+  dbus_connection_set_watch_functions(FConnection, nullptr, nullptr, nullptr, nullptr, nullptr);
   dbus_connection_unref(FConnection);
 }
 
@@ -71,11 +84,14 @@ void DBusLink::AddMatch(const std::string& rule) {
 }
 
 void DBusLink::Watch(std::vector<pollfd>& fds) const {
-  int fd = -1;
-  if (!Connected() || !dbus_connection_get_unix_fd(FConnection, &fd)) return;
-  short events = POLLIN;
-  if (dbus_connection_has_messages_to_send(FConnection)) events |= POLLOUT;
-  fds.push_back({fd, events, 0});
+  for (DBusWatch* w : FWatches) {
+    if (!dbus_watch_get_enabled(w)) continue;
+    const unsigned flags = dbus_watch_get_flags(w);
+    short events = 0;
+    if (flags & DBUS_WATCH_READABLE) events |= POLLIN;
+    if (flags & DBUS_WATCH_WRITABLE) events |= POLLOUT;
+    fds.push_back({dbus_watch_get_unix_fd(w), events, 0});
+  }
 }
 
 int DBusLink::TimeLeftMs() const {
@@ -89,18 +105,32 @@ int DBusLink::TimeLeftMs() const {
 }
 
 void DBusLink::Dispatch() {
-  // libdbus does no I/O at all in an iteration of 0 ms while it authenticates; it is given one
-  // only when the socket is ready, so that the millisecond is never waited for.
-  std::vector<pollfd> fds;
-  Watch(fds);
-  if (!fds.empty() && poll(fds.data(), 1, 0) > 0) dbus_connection_read_write(FConnection, 1);
+  // libdbus says through its watches what it waits for (only input while it authenticates);
+  // each ready one is handed back to it, so that nothing here ever blocks or spins.
+  std::vector<DBusWatch*> ready;
+  for (DBusWatch* w : FWatches) {
+    if (!dbus_watch_get_enabled(w)) continue;
+    std::vector<pollfd> fd;
+    const unsigned flags = dbus_watch_get_flags(w);
+    fd.push_back({dbus_watch_get_unix_fd(w), short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
+                                                   ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0)),
+                  0});
+    if (poll(fd.data(), 1, 0) <= 0) continue;
+    unsigned happened = 0;
+    if (fd[0].revents & POLLIN) happened |= DBUS_WATCH_READABLE;
+    if (fd[0].revents & POLLOUT) happened |= DBUS_WATCH_WRITABLE;
+    if (fd[0].revents & POLLHUP) happened |= DBUS_WATCH_HANGUP;
+    if (fd[0].revents & (POLLERR | POLLNVAL)) happened |= DBUS_WATCH_ERROR;
+    dbus_watch_handle(w, happened);
+    break;  // a handled watch may have changed the list
+  }
   int handled = 0;
   while (handled < MessagesPerTurn && dbus_connection_dispatch(FConnection) == DBUS_DISPATCH_DATA_REMAINS) ++handled;
   if (!Connected()) {
     FailAll();
     return;
   }
-  Expire(Clock::now());  // what is left to send goes when the socket takes it: Watch asks for POLLOUT
+  Expire(Clock::now());  // what is left to send goes when the socket takes it: a write watch says so
 }
 
 void DBusLink::Expire(Clock::time_point now) {

@@ -59,4 +59,5 @@ class DBusLink {
   DBusConnection* FConnection;
   std::string FUniqueName;
   std::map<dbus_uint32_t, Waiting> FPending;  // by the serial of the call
+  std::vector<DBusWatch*> FWatches;           // what libdbus waits for on the socket
 };
