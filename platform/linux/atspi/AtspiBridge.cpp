@@ -358,13 +358,8 @@ void AtspiBridge::AccChanged(TControl& c, TAccChange change) {
       Emit(c, ObjectEvents, "StateChanged", "showing", on, 0, "i", none);
       break;
     }
-    case TAccChange::acChildren: {
-      const std::vector<TControl*> children = c.AccChildren();
-      Emit(c, ObjectEvents, "ChildrenChanged", "add", int(children.size()) - 1, 0, "(so)", [&](DBusWriter& w) {
-        FDispatcher.WriteReference(w, children.empty() ? &c : children.back());
-      });
-      break;
-    }
+    case TAccChange::acChildren:
+      break;  // told with acShown and acHidden, whose events name the child
     case TAccChange::acBounds: {
       const Rect r = FDispatcher.Extents(c, 0);
       Emit(c, ObjectEvents, "BoundsChanged", "", 0, 0, "(iiii)", [&r](DBusWriter& w) {

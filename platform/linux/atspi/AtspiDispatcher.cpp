@@ -339,7 +339,7 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
       if (s.enabled) set(StateEnabled), set(StateSensitive);
       if (s.focusable) set(StateFocusable);
       if (s.focused) set(StateFocused);
-      if (c == form && active) set(StateActive);
+      if (s.active || (c == form && active)) set(StateActive);
     }
     w.Open(DBUS_TYPE_ARRAY, "u").UInt32(words[0]).UInt32(words[1]).Close();
   } else if (m == "GetAttributes" && Args(call, "")) {
