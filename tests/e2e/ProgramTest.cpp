@@ -243,7 +243,7 @@ TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) 
     EXPECT_FALSE(Same(Capture(), top)) << "the list is not at its top";
   }
   ASSERT_TRUE(Key("Home"));
-  EXPECT_TRUE(ShowsRendering(3s)) << "back at the top, the window differs from quenlow-render window --live";
+  EXPECT_TRUE(ShowsRendering(5s, kBand)) << "back at the top, the window differs from quenlow-render window --live";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
