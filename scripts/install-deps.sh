@@ -11,7 +11,7 @@ linux=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-liberation
   xvfb xdotool x11-utils x11-apps imagemagick
-  e2fsprogs util-linux libclang-rt-14-dev
+  e2fsprogs util-linux libclang-rt-14-dev openssh-server openssh-client sshfs
   desktop-file-utils appstream man-db x11-xserver-utils
   libdbus-1-dev dbus dbus-x11 at-spi2-core python3-pyatspi
 )
