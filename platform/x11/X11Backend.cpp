@@ -5,10 +5,13 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "gfx/ScaleSurface.h"
 #include "platform/DisplayScale.h"
+#include "platform/PollSource.h"
 #include "platform/WaitDeadline.h"
+#include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11ErrorBox.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Properties.h"
@@ -22,9 +25,19 @@ constexpr long MainEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
 constexpr int MaxClientHeight = 32767;
 
 // Returns when the connection has input, the time is up or a signal came; callers look again.
-void WaitReadable(Display* d, int timeoutMs) {
-  pollfd p{ConnectionNumber(d), POLLIN, 0};
-  poll(&p, 1, timeoutMs);
+// Another source of input (the accessibility bus) is waited on too, and served before returning.
+void WaitReadable(Display* d, int timeoutMs, PollSource* other = nullptr) {
+  std::vector<pollfd> fds{{ConnectionNumber(d), POLLIN, 0}};
+  if (other) {
+    other->Watch(fds);
+    const int wanted = other->TimeLeftMs();
+    if (wanted >= 0 && (timeoutMs < 0 || wanted < timeoutMs)) timeoutMs = wanted;
+  }
+  poll(fds.data(), nfds_t(fds.size()), timeoutMs);
+  if (!other) return;
+  bool ready = other->TimeLeftMs() == 0;
+  for (std::size_t i = 1; i < fds.size(); ++i) ready = ready || fds[i].revents != 0;
+  if (ready) other->Dispatch();
 }
 
 bool ChooseVisual(X11State& s) {
@@ -345,6 +358,8 @@ X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
 }
 
 X11Backend::~X11Backend() {
+  if (S->accessibility) S->accessibility->ForgetForm();  // the application and its forms are gone
+  S->accessibility.reset();
   if (!S->display) return;
   S->image.reset();
   if (S->gc) XFreeGC(S->display, S->gc);
@@ -449,16 +464,26 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
   }
   if (!S->display) return std::nullopt;
   const WaitDeadline deadline(timeoutMs);
+  X11Accessibility* accessibility = S->accessibility.get();
   for (;;) {
     while (XPending(S->display) > 0) {
       XEvent e;
       XNextEvent(S->display, &e);
       if (AnswerPing(*S, e) || AnswerTakeFocus(*S, e)) continue;
-      if (auto event = TranslateEvent(*S, e)) return event;
+      auto event = TranslateEvent(*S, e);
+      if (event && !(accessibility && accessibility->Filter(*event))) return event;
+    }
+    if (accessibility) {
+      accessibility->StartAfterFirstFrame();  // the frame went out with XPending's flush
+      if (!S->deferred.empty()) {             // keys the screen reader let through
+        const WindowEvent e = S->deferred.front();
+        S->deferred.pop_front();
+        return e;
+      }
     }
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    WaitReadable(S->display, left);
+    WaitReadable(S->display, left, accessibility ? &accessibility->Source() : nullptr);
   }
 }
 
@@ -469,6 +494,12 @@ void X11Backend::ShowError(std::string_view title, std::string_view message) {
     return;
   }
   ShowX11ErrorBox(*S, title, message);
+}
+
+void X11Backend::SetAccessibleRoot(TForm* form) {
+  if (S->accessibility) S->accessibility->ForgetForm();
+  S->accessibility.reset();
+  if (form) S->accessibility = std::make_unique<X11Accessibility>(*S, *form);
 }
 
 const std::string& X11Backend::Error() const { return S->error; }

@@ -10,6 +10,8 @@
 #include "platform/x11/X11Image.h"
 #include "ui/WindowBackend.h"
 
+class X11Accessibility;
+
 struct X11Atoms {
   Atom wmProtocols = 0;
   Atom wmDeleteWindow = 0;
@@ -57,8 +59,10 @@ struct X11State {
   Point clientOrigin;                // the client area's top-left on the screen
   Point frameOffset;                 // the frame's left and top, from _NET_FRAME_EXTENTS
   Rect exposed;                      // the Expose series so far
-  std::deque<WindowEvent> deferred;  // what came for the main window while the error box was up
+  std::deque<WindowEvent> deferred;  // what came for the main window while the error box was up,
+                                     // and keys a screen reader let through
   std::bitset<256> keysDown;         // by keycode: a press of a key already down is a repeat
+  std::unique_ptr<X11Accessibility> accessibility;  // once the program hands over its form
 };
 
 // The program's view of one X event; nothing when the event only updates the state, belongs to
