@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   backend->ModalStep = [&app] { return app.HandleMessage(0); };
   Application->Initialize();
   Application->CreateForm(Form1);
+  backend->SetAccessibleRoot(Form1);
   Application->Run();
+  backend->SetAccessibleRoot(nullptr);
   return 0;
 }

@@ -17,6 +17,16 @@ struct Ratio {
   const char* label;
 };
 
+// Whether a run failed or was skipped: Google Benchmark 1.8 replaced Run::error_occurred with
+// Run::skipped (Debian 12 has 1.7, Debian 13 has 1.9).
+template <class R>
+bool RunLeftOut(const R& run) {
+  if constexpr (requires { run.skipped; })
+    return static_cast<int>(run.skipped) != 0;
+  else
+    return run.error_occurred;
+}
+
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
   enum class Figure { Fastest, Median };
@@ -26,7 +36,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (RunLeftOut(run)) continue;
       const std::string name = run.run_name.function_name;
       const double t = run.GetAdjustedRealTime();
       if (FFigure == Figure::Median) {

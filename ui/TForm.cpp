@@ -1,5 +1,7 @@
 #include "ui/TForm.h"
 
+#include <algorithm>
+
 #include "ui/TApplication.h"
 
 TForm::TForm(TComponent* owner, WindowBackend* backend)
@@ -19,6 +21,7 @@ void TForm::SetClientHeight(int height) { SetHeight(height + Frame().down); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   const bool resized = width != Width() || height != Height();
+  if (resized) AccNotify(TAccChange::acBounds);
   TWinControl::SetBounds(left, top, width, height);
   if (resized && FHandle) FBackend->SetClientSize(ClientWidth(), ClientHeight());
 }
@@ -87,6 +90,7 @@ void TForm::HandleEvent(const WindowEvent& e) {
   switch (e.kind) {
     case K::Resize: {
       const FrameExtents f = Frame();
+      AccNotify(TAccChange::acBounds);
       TWinControl::SetBounds(Left(), Top(), e.width + f.across, e.height + f.down);
       break;
     }
@@ -103,6 +107,14 @@ void TForm::HandleEvent(const WindowEvent& e) {
       break;
     }
     case K::MouseMove:
+      // The button went up where the window was not told (under a modal box, say).
+      if (FCapture && e.buttons >= 0 && !(e.buttons & ButtonBit(FCaptureButton))) {
+        TControl* target = FCapture;
+        FCapture = nullptr;
+        const Point o = target->SurfaceOrigin();
+        target->MouseUp(FCaptureButton, e.x - o.x, e.y - o.y);
+        break;
+      }
       if (FCapture) {
         const Point o = FCapture->SurfaceOrigin();
         FCapture->MouseMove(e.x - o.x, e.y - o.y);
@@ -124,5 +136,107 @@ void TForm::HandleEvent(const WindowEvent& e) {
     case K::Close:
       if (Application) Application->Terminate();
       break;
+    case K::KeyDown:
+      if (e.key != TKey::Other && OnKeyDown) OnKeyDown(this, e.key, e.repeat);
+      break;
+    case K::KeyUp:
+      break;
+    case K::FocusIn:
+    case K::FocusOut: {
+      const bool focused = e.kind == K::FocusIn;
+      if (focused == FFocused) break;
+      AccNotify(focused ? TAccChange::acFocusIn : TAccChange::acFocusOut);
+      FFocused = focused;
+      break;
+    }
+  }
+}
+
+TControl* TForm::AccFocus() const { return FFocused ? const_cast<TForm*>(this) : nullptr; }
+
+void TForm::SetAccListener(TAccListener* listener) {
+  FListening += (listener != nullptr) - (FAccListener != nullptr);
+  FAccListener = listener;
+  FAccPending.clear();
+}
+
+namespace {
+
+// What a change is about: changes about the same thing cancel or repeat each other, so each control
+// notes one of each and its flush tells whether it ends changed.
+enum class Aspect { Visibility, Focus, Value, Name, Bounds };
+
+Aspect AspectOf(TAccChange change) {
+  switch (change) {
+    case TAccChange::acShown:
+    case TAccChange::acHidden:
+    case TAccChange::acChildren: return Aspect::Visibility;
+    case TAccChange::acFocusIn:
+    case TAccChange::acFocusOut: return Aspect::Focus;
+    case TAccChange::acValue:
+    case TAccChange::acScrolled: return Aspect::Value;
+    case TAccChange::acName: return Aspect::Name;
+    case TAccChange::acBounds: return Aspect::Bounds;
+  }
+  return Aspect::Name;
+}
+
+}  // namespace
+
+void TForm::NoteAccChange(TControl& control, TAccChange change) {
+  const Aspect aspect = AspectOf(change);
+  // A container that is not exposed still changes what its parent holds when it shows or hides.
+  if (!control.AccExposed() && aspect != Aspect::Visibility) return;
+  for (const AccPending& p : FAccPending)
+    if (p.control == &control && AspectOf(p.change) == aspect) return;
+  FAccPending.push_back({&control, change, control.AccName(), control.AccValue(), control.Visible(), FFocused, control.AccRect()});
+  if (change != TAccChange::acName) return;
+  // A panel named after a control inside it changes name with it.
+  if (TControl* parent = control.AccParent(); parent && parent->AccNameFrom() == &control) NoteAccChange(*parent, change);
+}
+
+void TForm::ForgetAccChanges(const TControl& control) {
+  std::erase_if(FAccPending, [&](const AccPending& p) { return p.control == &control; });
+}
+
+void TForm::FlushAccChanges() {
+  if (FAccPending.empty()) return;
+  const std::vector<AccPending> pending = std::move(FAccPending);
+  FAccPending.clear();
+  if (!FAccListener) return;
+  // What changed inside a panel that has just been shown comes with it, untold.
+  std::vector<const TControl*> shown;
+  for (const AccPending& p : pending)
+    if (AspectOf(p.change) == Aspect::Visibility && !p.visible && p.control->Visible()) shown.push_back(p.control);
+  const auto insideShown = [&](const TControl& c) {
+    for (const TControl* a = &c; a; a = a->Parent())
+      if (std::find(shown.begin(), shown.end(), a) != shown.end()) return true;
+    return false;
+  };
+  for (const AccPending& p : pending) {
+    TControl& c = *p.control;
+    const Aspect aspect = AspectOf(p.change);
+    if ((aspect == Aspect::Name || aspect == Aspect::Value) && insideShown(c)) continue;
+    switch (aspect) {
+      case Aspect::Visibility:
+        if (c.Visible() == p.visible) break;
+        if (c.AccExposed()) FAccListener->AccChanged(c, c.Visible() ? TAccChange::acShown : TAccChange::acHidden);
+        if (TControl* parent = c.AccParent()) FAccListener->AccChanged(*parent, TAccChange::acChildren);
+        break;
+      case Aspect::Focus:
+        if (FFocused != p.focused) FAccListener->AccChanged(c, FFocused ? TAccChange::acFocusIn : TAccChange::acFocusOut);
+        break;
+      case Aspect::Value:
+        if (!c.Showing() || c.AccValue() == p.value) break;
+        FAccListener->AccChanged(c, TAccChange::acValue);
+        if (p.change == TAccChange::acScrolled) FAccListener->AccChanged(c, TAccChange::acScrolled);
+        break;
+      case Aspect::Name:
+        if (c.Showing() && c.AccName() != p.name) FAccListener->AccChanged(c, p.change);
+        break;
+      case Aspect::Bounds:
+        if (c.AccRect() != p.rect) FAccListener->AccChanged(c, p.change);
+        break;
+    }
   }
 }

@@ -1,8 +1,12 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/TWinControl.h"
 #include "ui/WindowBackend.h"
+
+using TKeyEvent = std::function<void(TObject* sender, TKey key, bool repeat)>;
 
 enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 
@@ -12,6 +16,7 @@ class TForm : public TWinControl {
  public:
   // The backend may be null until the form needs its system window (Application's is used then).
   explicit TForm(TComponent* owner, WindowBackend* backend = nullptr);
+  ~TForm() override { SetAccListener(nullptr); }
 
   Rect ClientArea() const override;
   void SetClientWidth(int width);
@@ -22,6 +27,8 @@ class TForm : public TWinControl {
   bool OldCreateOrder = true;
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
+  // A key the program answers went down (KeyUp is not passed on).
+  TKeyEvent OnKeyDown;
 
   // Makes the system window, hidden, and the surface, if not done yet.
   void HandleNeeded();
@@ -44,6 +51,21 @@ class TForm : public TWinControl {
   // One event from the window system.
   void HandleEvent(const WindowEvent& event);
 
+  // The one listener to accessibility changes (the platform's bridge); null: nobody listens, and
+  // no change is noted.
+  void SetAccListener(TAccListener* listener);
+  TAccListener* AccListener() const { return FAccListener; }
+  // Whether any form has a listener: while none has, a change costs one test of this.
+  static bool AnyAccListener() { return FListening > 0; }
+  // Tells the listener the changes noted since the last call that still stand. The application
+  // calls it after each turn of its loop.
+  void FlushAccChanges();
+  // What has the keyboard focus: the form itself while its window has it, else null.
+  TControl* AccFocus() const;
+  bool Focused() const { return FFocused; }
+
+  TAccRole AccRole() const override { return TAccRole::arFrame; }
+
  protected:
   // Runs OnCreate; the form definition's reader calls it once every control exists.
   void DoCreate();
@@ -51,7 +73,20 @@ class TForm : public TWinControl {
   void CaptionChanged() override;
 
  private:
+  friend class TControl;
   FrameExtents Frame() const;
+  // A change noted, with what the control showed before it, to tell only if it still differs.
+  struct AccPending {
+    TControl* control;
+    TAccChange change;
+    std::string name;
+    std::optional<TAccValue> value;
+    bool visible;
+    bool focused;
+    Rect rect;
+  };
+  void NoteAccChange(TControl& control, TAccChange change);
+  void ForgetAccChanges(const TControl& control);
 
   WindowBackend* FBackend;
   bool FHandle = false;
@@ -61,4 +96,8 @@ class TForm : public TWinControl {
   Rect FPainted;    // painted at once, to present
   TControl* FCapture = nullptr;
   TMouseButton FCaptureButton = TMouseButton::mbLeft;
+  bool FFocused = false;
+  TAccListener* FAccListener = nullptr;
+  static inline int FListening = 0;
+  std::vector<AccPending> FAccPending;
 };

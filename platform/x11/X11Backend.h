@@ -35,6 +35,7 @@ class X11Backend final : public WindowBackend {
   std::optional<WindowEvent> WaitEvent(int timeoutMs) override;
   void ShowError(std::string_view title, std::string_view message) override;
   FrameExtents Frame() const override { return {}; }
+  void SetAccessibleRoot(TForm* form) override;
 
   // Why Create failed, e.g. "cannot open display :5"; empty after it succeeded.
   const std::string& Error() const;

@@ -120,6 +120,10 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
                       std::to_string(x) + " " + std::to_string(y) + " click 1"));
   }
+  bool Focus() {
+    return Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow));
+  }
+  bool Key(const std::string& key) { return Shell("DISPLAY=" + FServer.Name() + " xdotool key " + key); }
   // On this test's own connection, synced: what the test asks next is ordered after it.
   void ResizeTo(int width, int height) {
     XResizeWindow(FDisplay, FWindow, unsigned(width), unsigned(height));
@@ -221,6 +225,38 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
   EXPECT_TRUE(Same(Capture(), before)) << "surveyed with neither a click nor a tick";
   Tick();
   EXPECT_TRUE(ShowsRendering(12s)) << "the timer";
+}
+
+// The keys go to the window that has the focus; with no window manager the test gives it.
+TEST_F(ProgramTest, WithTheFocusF5SurveysAsAClickOnTheBandDoes) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  const std::string image = MakeImage(dir, "d");
+  if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  HoldTimer();
+  Start();
+  ASSERT_TRUE(Focus());
+  const Surface before = Capture();
+  ASSERT_TRUE(Mount(image, dir.Subdir("d"))) << "loop devices unusable";
+  ASSERT_TRUE(Key("F5"));
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  EXPECT_FALSE(Same(Capture(), before)) << "F5 did not survey";
+  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the window differs from quenlow-render window --live";
+}
+
+TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) {
+  Start();
+  ASSERT_TRUE(Focus());
+  const Surface top = Capture();
+  for (const char* key : {"End", "Prior", "Up", "Next", "Down"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(Key(key));
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    EXPECT_FALSE(Same(Capture(), top)) << "the list is not at its top";
+  }
+  ASSERT_TRUE(Key("Home"));
+  EXPECT_TRUE(ShowsRendering(5s, kBand)) << "back at the top, the window differs from quenlow-render window --live";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CheckerRemarks.h"
 #include "tests/support/RunCommand.h"
 
 namespace {
@@ -27,8 +29,10 @@ std::vector<std::string> InstalledFiles() {
       "bin/quenlow",
       "bin/quenlow-render",
       "share/applications/quenlow.desktop",
-      "share/man/man1/quenlow.1",
-      "share/man/man1/quenlow-render.1",
+      "share/doc/quenlow/changelog.gz",
+      "share/doc/quenlow/copyright",
+      "share/man/man1/quenlow.1.gz",
+      "share/man/man1/quenlow-render.1.gz",
       "share/metainfo/io.github.quenlow.Quenlow.metainfo.xml",
   };
   for (int size : kIconSizes) {
@@ -107,6 +111,16 @@ class Package : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
+  // The Debian package, made in this test's folder; empty when it could not be made.
+  fs::path BuildDeb() {
+    const CommandResult pack = RunCommand("cpack -G DEB --config " + Quote(QUENLOW_BINARY_DIR "/CPackConfig.cmake") +
+                                          " -B " + Quote(dir.string()));
+    const fs::path deb = dir / ("quenlow_" QUENLOW_VERSION "_" + Architecture() + ".deb");
+    EXPECT_EQ(pack.status, 0) << pack.output;
+    EXPECT_TRUE(fs::exists(deb)) << pack.output;
+    return pack.status == 0 && fs::exists(deb) ? deb : fs::path();
+  }
+
   fs::path dir;
 };
 
@@ -166,12 +180,24 @@ std::set<std::string> DependsNames(const std::string& field) {
   return names;
 }
 
+// The library packages dpkg-shlibdeps finds the programs under root need, as it would tell a
+// Debian package build.
+std::set<std::string> SharedLibraryPackages(const fs::path& root) {
+  fs::create_directories(root / "debian");
+  std::ofstream(root / "debian/control") << "Source: quenlow\n\nPackage: quenlow\nArchitecture: any\n";
+  const CommandResult r = RunCommand("cd " + Quote(root.string()) +
+                                     " && dpkg-shlibdeps -O -e usr/bin/quenlow -e usr/bin/quenlow-render 2>/dev/null");
+  const std::size_t at = r.output.find("shlibs:Depends=");
+  if (r.status != 0 || at == std::string::npos) return {};
+  const std::size_t start = at + std::string("shlibs:Depends=").size();
+  return DependsNames(r.output.substr(start, r.output.find('\n', start) - start));
+}
+
+std::string Gunzip(const fs::path& path) { return RunCommand("gzip -dc " + Quote(path.string())).output; }
+
 TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
-  const CommandResult pack = RunCommand("cpack -G DEB --config " + Quote(QUENLOW_BINARY_DIR "/CPackConfig.cmake") +
-                                        " -B " + Quote(dir.string()));
-  ASSERT_EQ(pack.status, 0) << pack.output;
-  const fs::path deb = dir / ("quenlow_" QUENLOW_VERSION "_" + Architecture() + ".deb");
-  ASSERT_TRUE(fs::exists(deb)) << pack.output;
+  const fs::path deb = BuildDeb();
+  ASSERT_FALSE(deb.empty());
 
   EXPECT_EQ(FilesInDeb(deb), InstalledFiles());
   const auto field = [&deb](const std::string& name) {
@@ -179,11 +205,49 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   };
   EXPECT_EQ(field("Package"), "quenlow");
   EXPECT_EQ(field("Version"), QUENLOW_VERSION);
-  const std::set<std::string> depends = DependsNames(field("Depends"));
-  // The faces by name; the libraries as dpkg-shlibdeps found them in the programs.
-  for (const char* name :
-       {"fonts-wine", "fonts-liberation", "libc6", "libx11-6", "libfreetype6", "libfontconfig1", "libpng16-16"})
-    EXPECT_TRUE(depends.count(name)) << name << " missing from " << field("Depends");
+
+  // The faces by name, and the libraries the packaged programs need, whatever this release calls
+  // their packages (libpng16-16 on Debian 12, libpng16-16t64 on 13).
+  const fs::path root = dir / "root";
+  const CommandResult unpack = RunCommand("dpkg-deb --extract " + Quote(deb.string()) + " " + Quote(root.string()));
+  ASSERT_EQ(unpack.status, 0) << unpack.output;
+  std::set<std::string> expected = SharedLibraryPackages(root);
+  EXPECT_TRUE(expected.count("libc6") && expected.count("libx11-6")) << "dpkg-shlibdeps found too little";
+  expected.insert({"fonts-wine", "fonts-liberation"});
+  EXPECT_EQ(DependsNames(field("Depends")), expected) << field("Depends");
+
+  // The licence as Debian's machine-readable copyright file, and the changelog in Debian's form.
+  const std::string copyright = Slurp(root / "usr/share/doc/quenlow/copyright");
+  const std::string license = Slurp(QUENLOW_SOURCE_DIR "/LICENSE");
+  EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright;
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 The Quenlow authors\nLicense: Expat\n"), std::string::npos)
+      << copyright;
+  EXPECT_NE(license.find("Copyright (c) 2026 The Quenlow authors\n"), std::string::npos);
+  for (const char* words : {" Permission is hereby granted, free of charge,", "\n .\n THE SOFTWARE IS PROVIDED"})
+    EXPECT_NE(copyright.find(words), std::string::npos) << words;
+  const std::string changelog = Gunzip(root / "usr/share/doc/quenlow/changelog.gz");
+  EXPECT_TRUE(changelog.starts_with("quenlow (" QUENLOW_VERSION ") unstable; urgency=medium\n\n  * ")) << changelog;
+  EXPECT_NE(changelog.find("  * The first release.\n"), std::string::npos) << changelog;
+  EXPECT_NE(Slurp(QUENLOW_SOURCE_DIR "/CHANGELOG.md").find("## " QUENLOW_VERSION " ("), std::string::npos)
+      << "CHANGELOG.md has no entry for this version";
+  EXPECT_EQ(Gunzip(root / "usr/share/man/man1/quenlow.1.gz"), Slurp(QUENLOW_SOURCE_DIR "/data/quenlow.1"));
+}
+
+// Debian's own checker, at its most demanding, finds no error and nothing to warn of; its
+// informational remarks are reported.
+TEST_F(Package, LintianFindsNoErrorNorWarningInTheDeb) {
+  const fs::path deb = BuildDeb();
+  ASSERT_FALSE(deb.empty());
+  const CommandResult lintian = RunCommand("lintian -EvIL +pedantic " + Quote(deb.string()));
+  const std::vector<std::string> faults = Remarks(lintian.output, "EW");
+  const std::vector<std::string> remarks = Remarks(lintian.output, "IPX");
+  std::string told;
+  for (const std::string& r : remarks) told += (told.empty() ? "" : "; ") + r;
+  RecordProperty("lintian", told.empty() ? "no remarks" : told);
+  if (!remarks.empty()) std::printf("lintian says: %s\n", told.c_str());
+  EXPECT_EQ(faults, std::vector<std::string>{}) << lintian.output;
+  EXPECT_EQ(lintian.status, 0) << lintian.output;
 }
 
 // The names below the places a package may write to, sorted: what a removal must restore.
@@ -228,7 +292,7 @@ TEST_F(Package, InstallsWithDpkgAndLeavesNothingBehindWhenPurged) {
     EXPECT_EQ(version.output, "quenlow " QUENLOW_VERSION "\n");
     for (const char* page : {"quenlow", "quenlow-render"}) {
       const CommandResult where = RunCommand(std::string("man --where ") + page);
-      EXPECT_EQ(where.output, "/usr/share/man/man1/" + std::string(page) + ".1\n") << page;
+      EXPECT_EQ(where.output, "/usr/share/man/man1/" + std::string(page) + ".1.gz\n") << page;
     }
     EXPECT_TRUE(fs::is_regular_file("/usr/share/applications/quenlow.desktop"));
   }

@@ -44,6 +44,8 @@ class QuenlowProcess {
   QuenlowProcess(const QuenlowProcess&) = delete;
   QuenlowProcess& operator=(const QuenlowProcess&) = delete;
 
+  pid_t Pid() const { return FPid; }
+
   // The exit status once it has ended within `limit`.
   std::optional<int> Wait(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

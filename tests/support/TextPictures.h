@@ -1,11 +1,13 @@
 #pragma once
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gfx/FontEngine.h"
 #include "gfx/TCanvas.h"
 
 // The window's texts, in the faces the window draws them with, as pictures: what the FreeType
@@ -17,6 +19,25 @@ namespace text_pictures {
 constexpr std::string_view kPinned =
 #include "tests/support/TextPictures.inc"
     ;
+
+// The font files the pictures were drawn from (Debian 12's fonts-wine 8.0 and fonts-liberation
+// 1.07), FreeType's version then, and each face's ascent. Other files draw other glyph shapes,
+// another FreeType may move a pixel: the pictures hold only for these, and elsewhere the texts are
+// held to what the window's layout takes from them (see LayoutFaults).
+struct PinnedFile {
+  const char* face;
+  TFontStyles style;
+  const char* file;
+  const char* sha256;
+  int ascent;
+};
+constexpr PinnedFile kPinnedFiles[] = {
+    {"MS Sans Serif", 0, "sserife.fon", "cc9359d812d2cf98be82af39f837fc8785862b0d78690922abb11a649ef8d4e6", 11},
+    {"MS Sans Serif", fsBold, "sserife.fon", "cc9359d812d2cf98be82af39f837fc8785862b0d78690922abb11a649ef8d4e6", 11},
+    {"Arial", fsBold, "LiberationSans-Bold.ttf", "361c61b82d575c5c35fd9157fda8b0194bcfcd0d88ea8521a4fb5dd53d33dddc",
+     11},
+};
+constexpr const char* kPinnedFreeType = "2.12.1";
 
 struct Case {
   const char* face;
@@ -46,6 +67,12 @@ inline std::vector<Case> Cases() {
     cases.push_back({"MS Sans Serif", -11, 0, bytes});
   }
   return cases;
+}
+
+inline const PinnedFile* FileOf(const Case& c) {
+  for (const PinnedFile& f : kPinnedFiles)
+    if (std::string_view(f.face) == c.face && f.style == c.style) return &f;
+  return nullptr;
 }
 
 // The face, size, style and text, the text quoted with \xHH for each byte outside printable ASCII.
@@ -84,6 +111,44 @@ inline std::string Picture(const Case& c) {
     picture += '\n';
   }
   return picture;
+}
+
+// What the window's layout takes from a face for a text: the text's cell (the advances and the cell
+// height) as pinned, but for the rounding of the advances, the face's ascent as pinned, some ink, and each glyph's ink inside its own
+// cell, from the pen position to the next. Empty when all hold; otherwise what did not.
+inline std::string LayoutFaults(const Case& c, const std::string& pinnedPicture) {
+  TFont font;
+  font.SetName(c.face);
+  font.SetHeight(c.height);
+  font.SetStyle(c.style);
+  FontFace* face = FontEngine::Default().Face(font);
+  if (!face) return "no face";
+  std::string faults;
+  const std::string picture = Picture(c);
+  const std::string size = picture.substr(0, picture.find('\n'));
+  const std::string pinnedSize = pinnedPicture.substr(0, pinnedPicture.find('\n'));
+  // Another file's hinting may round an advance the other way (Liberation 2.x draws "v" and "y"
+  // of bold 12-pixel Arial one pixel narrower than 1.07): a pixel in eight characters at most.
+  const int width = std::stoi(size), pinnedWidth = std::stoi(pinnedSize);
+  const int slack = std::max<int>(1, static_cast<int>(c.text.size()) / 8);
+  if (size.substr(size.find('x')) != pinnedSize.substr(pinnedSize.find('x')) || std::abs(width - pinnedWidth) > slack)
+    faults += "cell " + size + ", pinned " + pinnedSize + "; ";
+  const PinnedFile* file = FileOf(c);
+  if (file && face->Ascent() != file->ascent)
+    faults += "ascent " + std::to_string(face->Ascent()) + ", pinned " + std::to_string(file->ascent) + "; ";
+  const bool blank = c.text.find_first_not_of(' ') == std::string::npos;
+  if (!blank && picture.find('#') == std::string::npos) faults += "no ink; ";
+  // A synthesised bold glyph is drawn twice, one pixel apart, and may reach one pixel further.
+  const int reach = c.style & fsBold && file && std::string_view(file->file).ends_with(".fon") ? 1 : 0;
+  for (const char ch : c.text) {
+    const Glyph& g = face->glyph(static_cast<unsigned char>(ch));
+    for (const GlyphRun& r : face->runs(g))
+      if (r.y < 0 || r.y >= face->Height() || r.x0 < 0 || r.x1 > g.advance + reach) {
+        faults += std::string("ink of '") + ch + "' outside its cell; ";
+        break;
+      }
+  }
+  return faults;
 }
 
 // Every case as TextPictures.inc holds it: its label, its picture, a blank line.

@@ -1,9 +1,12 @@
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/win32/GdiFontEngine.h"
 #include "platform/win32/Win32Headers.h"
+#include "tests/support/Sha256.h"
 #include "tests/support/TextPictures.h"
 
 namespace {
@@ -69,15 +72,52 @@ TEST(GdiFontEngine, UnknownNamesResolveToSomeFace) {
   EXPECT_GT(face->runs(face->glyph('0')).size(), 0u);
 }
 
+const char* WineVersion() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  // Through void (*)(), which GCC takes as any function's type.
+  const auto version = ntdll ? reinterpret_cast<const char* (*)()>(
+                                   reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "wine_get_version")))
+                             : nullptr;
+  return version ? version() : "";
+}
+
+// The Wine whose GDI drew the pinned pictures from the pinned files (Debian 12's).
+constexpr const char* kPinnedWine = "8.0";
+
+// Wine's GDI draws "MS Sans Serif" from the prefix's copy of Wine's bitmap face and "Arial" from
+// the Linux system's Liberation Sans. With those files and that Wine it draws the pinned pictures;
+// with others, it keeps what the window's layout depends on. Which files and Wine it saw, it says.
 TEST(GdiFontEngine, DrawsTheWindowsTextsAsFreeTypeDoes) {
   if (!UnderWine()) GTEST_SKIP() << "the pictures are of the faces Wine draws with";
+  const std::string wine = WineVersion();
+  std::map<std::string, bool> sameFile;
+  std::string seen;
+  for (const text_pictures::PinnedFile& f : text_pictures::kPinnedFiles) {
+    if (sameFile.count(f.file)) continue;
+    const std::string path = std::string(std::string(f.file).ends_with(".fon") ? "C:/windows/Fonts/"
+                                                                                 : "Z:/usr/share/fonts/truetype/liberation/") +
+                             f.file;
+    const std::string sha = Sha256OfFile(path);
+    sameFile[f.file] = sha == f.sha256;
+    seen += path + " " + (sha.empty() ? "unreadable" : "sha256 " + sha.substr(0, 16)) +
+            (sameFile[f.file] ? " (the pinned file), " : " (not the pinned file), ");
+  }
+  seen += "Wine " + wine + (wine == kPinnedWine ? " (pinned)" : " (pinned " + std::string(kPinnedWine) + ")");
+  RecordProperty("fonts", seen);
+  std::printf("text pictures: %s\n", seen.c_str());
+
   const auto pinned = text_pictures::Pinned();
   for (const text_pictures::Case& c : text_pictures::Cases()) {
     const std::string label = text_pictures::Label(c);
     SCOPED_TRACE(label);
     const auto it = pinned.find(label);
     ASSERT_NE(it, pinned.end()) << "not pinned: run the FreeType engine's tests on Linux";
-    EXPECT_EQ(text_pictures::Picture(c), it->second);
+    const text_pictures::PinnedFile* file = text_pictures::FileOf(c);
+    ASSERT_NE(file, nullptr);
+    if (sameFile.at(file->file) && wine == kPinnedWine)
+      EXPECT_EQ(text_pictures::Picture(c), it->second);
+    else
+      EXPECT_EQ(text_pictures::LayoutFaults(c, it->second), "");
   }
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/PollSource.h"
+#include "platform/linux/atspi/AtspiDispatcher.h"
+#include "platform/linux/atspi/AtspiKeyForwarder.h"
+#include "platform/linux/atspi/AtspiObjects.h"
+#include "ui/Accessible.h"
+
+class DBusLink;
+class DBusWriter;
+class TForm;
+
+// The window's accessible tree on the accessibility bus (AT-SPI 2). Asks the session bus whether
+// accessibility is on, and only then connects to the accessibility bus and registers the
+// application with the registry; follows the setting while the program runs, and registers again
+// when the registry or the bus comes back. Nothing here waits on a bus: the window's wait polls it.
+class AtspiBridge final : public PollSource, public TAccListener {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Host {
+    // The accessibility bus the screen names (the X root window's AT_SPI_BUS); empty: none.
+    std::function<std::string()> screenBusAddress = [] { return std::string(); };
+    std::function<AtspiScreen()> screen = [] { return AtspiScreen{}; };
+    // A key the screen reader did not consume, handed back to the program.
+    std::function<void(const WindowEvent&)> deliverKey = [](const WindowEvent&) {};
+  };
+
+  AtspiBridge(TForm& form, Host host);
+  ~AtspiBridge() override;
+  AtspiBridge(const AtspiBridge&) = delete;
+  AtspiBridge& operator=(const AtspiBridge&) = delete;
+
+  // Starts looking, at `sessionAddress` (empty: $DBUS_SESSION_BUS_ADDRESS); without a session bus
+  // nothing happens.
+  void Start(std::string sessionAddress = {});
+  bool Started() const { return FStarted; }
+  // The form is going away: the bridge no longer touches it.
+  void ForgetForm();
+
+  void WindowFocus(bool active);
+  // True when the key was taken: it comes back through deliverKey unless a screen reader
+  // consumed it.
+  bool TakeKey(const WindowEvent& key);
+
+  bool Registered() const { return FRegistered; }
+  bool Connected() const { return FBus != nullptr; }
+
+  void Watch(std::vector<pollfd>& fds) const override;
+  int TimeLeftMs() const override;
+  void Dispatch() override;
+
+  void AccChanged(TControl& control, TAccChange change) override;
+
+ private:
+  void OpenSession();
+  void OnSessionMessage(DBusMessage* message);
+  void AskStatus();
+  void ReadStatus(DBusMessageIter& dictionary);
+  void FollowStatus();
+  void FindBus();
+  void OpenBus(const std::string& address);
+  void OnBusMessage(DBusMessage* message);
+  void Embed();
+  void DropBus();
+  void RetryIn(std::chrono::milliseconds delay);
+  // Emits an AT-SPI event from `control`'s object; `value` writes the variant's content.
+  void Emit(const TControl& control, const char* iface, const char* member, const char* detail, int detail1,
+            int detail2, const char* valueType, const std::function<void(DBusWriter&)>& value);
+
+  TForm* FForm;
+  Host FHost;
+  AtspiObjects FObjects;
+  AtspiDispatcher FDispatcher;
+  AtspiKeyForwarder FKeys;
+  std::string FSessionAddress;
+  std::unique_ptr<DBusLink> FSession;
+  std::unique_ptr<DBusLink> FBus;
+  std::string FStatusOwner;  // the unique name that answered for org.a11y.Status
+  bool FStarted = false;
+  bool FIsEnabled = false;
+  bool FScreenReaderEnabled = false;
+  bool FRegistered = false;
+  bool FEmbedding = false;     // an Embed call waits for its answer
+  std::string FRegistryOwner;  // the registry's unique name that answered it
+  bool FDropBus = false;  // the accessibility bus is to be let go after this turn
+  std::optional<Clock::time_point> FRetryAt;
+};

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the README's Linux test command (./test.sh release) as a new user would: in a fresh minimal
+# Debian chroot made with mmdebstrap from Debian's mirror, holding only this checkout (the files git
+# knows, not build/). The chroot lives in a mount namespace of its own, bind-mounted onto itself
+# so that its / is a mount, with /proc, /sys and /dev for the tests' own mounts (FUSE, loop
+# devices). It is removed afterwards, whatever happened. Needs root.
+#   test-in-chroot.sh bookworm|trixie
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+case "${1:-}" in
+  bookworm | trixie) release=$1 ;;
+  *) echo "test-in-chroot.sh: which Debian release? bookworm or trixie" >&2; exit 2 ;;
+esac
+if [ "$(id -u)" -ne 0 ]; then
+  echo "test-in-chroot.sh: needs root (mmdebstrap, chroot and mounts)" >&2
+  exit 2
+fi
+./scripts/install-deps.sh mmdebstrap git
+
+root=$(mktemp -d "${TMPDIR:-/var/tmp}/quenlow-$release-XXXXXX")
+cleanup() {
+  # The mounts belong to the namespace, which is gone by now; never follow one out of the chroot.
+  if findmnt -rn -o TARGET | grep -q "^$root"; then
+    echo "test-in-chroot.sh: $root still has mounts; left in place" >&2
+    return
+  fi
+  rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+
+start=$SECONDS
+echo "test-in-chroot.sh: making a minimal Debian $release in $root"
+mmdebstrap --quiet --variant=minbase "$release" "$root" http://deb.debian.org/debian
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+
+mkdir "$root/quenlow"
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+  tar --null -T - -c | tar -x -C "$root/quenlow"
+
+echo "test-in-chroot.sh: ./test.sh release in Debian $release"
+status=0
+unshare --mount --propagation private sh -c '
+  set -e
+  root=$1
+  mount --bind "$root" "$root"
+  mount -t proc proc "$root/proc"
+  mount --rbind /sys "$root/sys"
+  mount --rbind /dev "$root/dev"
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+  exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="$2" \
+    sh -c "cd /quenlow && ./test.sh release"' sh "$root" "${CI:-}" || status=$?
+echo "test-in-chroot.sh: Debian $release: $([ $status -eq 0 ] && echo passed || echo "failed ($status)")" \
+  "in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+exit $status
