@@ -1,5 +1,6 @@
 // Quenlow: the capacity of every drive from C to Z in one window.
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
@@ -22,7 +23,14 @@ int main(int argc, char** argv) {
   TApplication app(*backend);
   backend->ModalStep = [&app] { return app.HandleMessage(0); };
   Application->Initialize();
-  Application->CreateForm(Form1);
-  Application->Run();
+  // A window the system refuses to make ends the program here, rather than leaving it running
+  // with nothing on the screen.
+  try {
+    Application->CreateForm(Form1);
+    Application->Run();
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "quenlow: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

@@ -23,7 +23,8 @@ class TForm : public TWinControl {
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
 
-  // Makes the system window, hidden, and the surface, if not done yet.
+  // Makes the system window, hidden, and the surface, if not done yet; throws std::runtime_error
+  // when the system refuses to make the window.
   void HandleNeeded();
   bool HandleAllocated() const { return FHandle; }
   void Show();

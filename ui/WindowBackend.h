@@ -10,7 +10,9 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // What the system tells the window. Coordinates are client pixels.
 struct WindowEvent {
-  enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose };
+  // ColorsChanged: the system's colour scheme changed (gfx/Color.h holds the new one), so every
+  // control is painted again.
+  enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose, ColorsChanged };
   Kind kind = Kind::Expose;
   int x = 0;
   int y = 0;

@@ -12,6 +12,7 @@
 #include "gfx/Surface.h"
 #include "platform/DisplayScale.h"
 #include "platform/win32/Win32Headers.h"
+#include "platform/win32/Win32SystemColors.h"
 
 #include <windowsx.h>
 
@@ -260,6 +261,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     case WM_MOUSEWHEEL:
       HandleWheel(s, wp, lp);
       return 0;
+    case WM_SYSCOLORCHANGE: {
+      LoadSystemColors();
+      WindowEvent e;
+      e.kind = WindowEvent::Kind::ColorsChanged;
+      Queue(s, e);
+      return 0;
+    }
     case WM_CLOSE: {  // the program decides; the window goes with the backend
       WindowEvent e;
       e.kind = WindowEvent::Kind::Close;
@@ -328,6 +336,7 @@ bool Win32Backend::Create(int left, int top, int clientWidth, int clientHeight, 
   S->height = clientHeight;
   const SIZE outer = OuterSize(*S, clientWidth, clientHeight);
   const std::string caption(title);
+  LoadSystemColors();  // before anything is painted
   S->window = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, left, top, outer.cx, outer.cy, nullptr,
                               nullptr, GetModuleHandleA(nullptr), S.get());
   if (!S->window) return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32SystemColors.h"
 
 namespace {
 
@@ -522,6 +523,43 @@ TEST_F(ScaledWin32BackendTest, KeepsTheScaleGivenWhateverTheMonitor) {
   SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(288, 288), reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(backend.Scale(), n);
   EXPECT_EQ(Client().right, kWidth * n);
+}
+
+
+// The system's colour scheme is the program's: taken when the window is made, and again, with the
+// whole window painted anew, when the user changes it.
+TEST_F(Win32BackendTest, TakesTheSystemsColourSchemeAndFollowsItsChanges) {
+  ShowAndSettle();
+  EXPECT_EQ(ColorToRGB(clBtnFace), SystemSchemeColor(COLOR_BTNFACE));
+  const int elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_BTNSHADOW};
+  COLORREF before[3];
+  for (int i = 0; i < 3; ++i) before[i] = COLORREF(SystemSchemeColor(elements[i]));  // the same layout
+  const COLORREF highContrast[] = {0x000000, 0x00FFFF, 0xFFFFFF};  // black, yellow, white
+  ASSERT_TRUE(SetSysColors(3, elements, highContrast));  // tells every top-level window
+  EXPECT_FALSE(Drain(backend, Kind::ColorsChanged).empty()) << "the program is told to paint everything again";
+  EXPECT_EQ(ColorToRGB(clBtnFace), clBlack);
+  EXPECT_EQ(ColorToRGB(clBtnText), clYellow);
+  EXPECT_EQ(ColorToRGB(clBtnShadow), clWhite);
+  SetSysColors(3, elements, before);
+  Drain(backend);
+  EXPECT_EQ(ColorToRGB(clBtnFace), TColor(before[0]));
+}
+
+// A window the system refuses to make (a hook vetoes it here) is a failure the program can report.
+TEST(Win32Backend, AWindowTheSystemRefusesToMakeIsReported) {
+  static HHOOK hook = nullptr;
+  hook = SetWindowsHookExA(
+      WH_CBT, [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        return code == HCBT_CREATEWND ? 1 : CallNextHookEx(hook, code, wp, lp);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Win32Backend backend;
+  const bool made = backend.Create(400, 103, kWidth, kHeight, "Quenlow");
+  UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(backend.Handle(), nullptr);
+  EXPECT_EQ(backend.WaitEvent(0), std::nullopt);
 }
 
 }  // namespace
