@@ -111,6 +111,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   OnClick = [this](TObject* s) { FormClick(s); };
   OnCreate = [this](TObject* s) { FormClick(s); };
   OnResize = [this](TObject* s) { FormResize(s); };
+  OnKeyDown = [this](TObject* s, TKey key, bool repeat) { FormKeyDown(s, key, repeat); };
 
   VelmarGradientFill1 = r.Make<TVelmarGradientFill>(this, "VelmarGradientFill1", 0, 0, 292, 17);
   VelmarGradientFill1->SetAlign(alTop);
@@ -184,6 +185,13 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     s.DriveComboBox->SetColor(clBtnFace);
     s.DriveComboBox->SetCtl3D(false);
 
+    s.Drive->SetAccExposed(true);
+    s.Drive->SetAccNameFrom(s.DriveComboBox);
+    s.DriveComboBox->SetAccLabelledBy(s.DriveLabel);
+    s.Size->SetAccLabelledBy(s.SizeLabel);
+    s.Free->SetAccLabelledBy(s.FreeLabel);
+    s.Gauge->SetAccLabelledBy(s.UsedLabel);
+
     if (slot == 0) {
       // The header comes second in the scroll box, after the panel for C.
       VelmarGroupBx1 = r.Make<TVelmarGroupBx>(ScrollBox1, "VelmarGroupBx1", 0, 0, 260, 43);
@@ -256,6 +264,15 @@ void TForm1::FormClick(TObject*) {
   if (!Drives) return;
   FormSurveyTarget target(*this);
   RunSurveyPass(*Drives, target);
+}
+
+void TForm1::FormKeyDown(TObject*, TKey key, bool repeat) {
+  // A held F5 is one press, as a held mouse button is one click.
+  if (key == TKey::F5) {
+    if (!repeat) VelmarGroupBx1->Click();
+    return;
+  }
+  ScrollBox1->ScrollKey(key);
 }
 
 void TForm1::FormResize(TObject*) {

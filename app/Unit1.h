@@ -60,6 +60,8 @@ class TForm1 : public TForm {
 
   // One survey pass over the drives C to Z.
   void FormClick(TObject* Sender);
+  // F5 refreshes as a click on the header does; the paging keys scroll the drive list.
+  void FormKeyDown(TObject* Sender, TKey key, bool repeat);
   // Keeps the scroll box and the foot panel fitted to the height, and the width at 300.
   void FormResize(TObject* Sender);
 };

@@ -27,10 +27,13 @@ int main(int argc, char** argv) {
   // with nothing on the screen.
   try {
     Application->CreateForm(Form1);
+    backend->SetAccessibleRoot(Form1);
     Application->Run();
   } catch (const std::runtime_error& e) {
+    backend->SetAccessibleRoot(nullptr);
     std::fprintf(stderr, "quenlow: %s\n", e.what());
     return 1;
   }
+  backend->SetAccessibleRoot(nullptr);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 TVelmarGradientFill::TVelmarGradientFill(TComponent* owner) : TGraphicControl(owner) {
   SetAlign(alClient);
+  SetAccExposed(false);
   BuildPalette();
 }
 

@@ -37,6 +37,7 @@ void TVelmarGroupBx::SetBorderShadowColor(TColor color) {
 }
 
 void TVelmarGroupBx::SetBoxCaption(std::string caption) {
+  AccNotify(TAccChange::acName);
   FCaption = std::move(caption);
   Invalidate();
 }

@@ -56,6 +56,7 @@ class TVelmarGroupBx : public TCustomGroupBox {
  protected:
   // The paint covers every pixel, so nothing is erased first.
   bool EraseBackground(TCanvas&) override { return false; }
+  std::string AccText() const override { return FCaption; }
 
  private:
   void PaintOn(TCanvas& canvas);

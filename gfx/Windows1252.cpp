@@ -75,3 +75,22 @@ std::string ToWindows1252(std::string_view utf8) {
   }
   return text;
 }
+
+std::string Utf8FromWindows1252(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char byte : text) {
+    const char32_t c = FromWindows1252(static_cast<unsigned char>(byte));
+    if (c < 0x80) {
+      utf8 += char(c);
+    } else if (c < 0x800) {
+      utf8 += char(0xC0 | c >> 6);
+      utf8 += char(0x80 | (c & 0x3F));
+    } else {
+      utf8 += char(0xE0 | c >> 12);
+      utf8 += char(0x80 | (c >> 6 & 0x3F));
+      utf8 += char(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}

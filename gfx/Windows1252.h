@@ -13,3 +13,6 @@ char32_t FromWindows1252(unsigned char c);
 // each of the three the "MS Sans Serif" face lacks (U+0192, U+02C6, U+02DC: it draws a bar), and
 // for each malformed sequence (its longest start that some character could have, or one byte).
 std::string ToWindows1252(std::string_view utf8);
+
+// Windows-1252 bytes, such as a caption, as UTF-8 text for the system (e.g. a screen reader).
+std::string Utf8FromWindows1252(std::string_view text);

@@ -60,7 +60,10 @@ bool TApplication::HandleMessage(int maxWaitMs) {
   // A tick that falls due as the window closes is not taken: the program is ending.
   if (FTerminated) return false;
   ProcessTimers(Now());
-  if (FMainForm && !FTerminated) FMainForm->PaintDirty();
+  if (FMainForm && !FTerminated) {
+    FMainForm->FlushAccChanges();
+    FMainForm->PaintDirty();
+  }
   return !FTerminated;
 }
 

@@ -4,7 +4,10 @@
 
 #include "ui/Frames.h"
 
-TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 50, 50); }
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 50, 50);
+  SetAccExposed(false);
+}
 
 void TBevel::SetShape(TBevelShape value) {
   FShape = value;

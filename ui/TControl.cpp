@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "gfx/Windows1252.h"
 #include "ui/TForm.h"
 #include "ui/TWinControl.h"
 
@@ -15,6 +16,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
+  if (TForm* form = ParentForm()) form->ForgetAccChanges(*this);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -59,6 +61,7 @@ TForm* TControl::ParentForm() const {
 
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
+  AccNotify(visible ? TAccChange::acShown : TAccChange::acHidden);
   if (!visible) Invalidate();
   FVisible = visible;
   if (visible) Invalidate();
@@ -117,6 +120,7 @@ void TControl::TakeParentFont() {
 
 void TControl::SetCaption(std::string caption) {
   if (caption == FCaption) return;
+  AccNotify(TAccChange::acName);
   FCaption = std::move(caption);
   CaptionChanged();
 }
@@ -161,4 +165,94 @@ void TControl::Click() {
 
 void TControl::RequestAlign() {
   if (FParent) FParent->Realign(this);
+}
+
+void TControl::AccNotify(TAccChange change) {
+  TForm* form = ParentForm();
+  if (form && form->FAccListener) form->NoteAccChange(*this, change);
+}
+
+std::string TControl::AccName() const {
+  std::string text = AccText();
+  if (text.empty() && FAccNameFrom) return FAccNameFrom->AccName();
+  if (text.empty() && FAccLabelledBy) {
+    text = FAccLabelledBy->AccText();
+    while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+  }
+  return Utf8FromWindows1252(text);
+}
+
+TAccStates TControl::AccStates() const {
+  TAccStates s;
+  s.visible = Showing();
+  const TForm* form = ParentForm();
+  s.showing = s.visible && form && form->IsShown() && (!FParent || !VisibleSurfaceRect().empty());
+  s.enabled = true;
+  for (const TControl* c = this; c; c = c->FParent) s.enabled = s.enabled && c->FEnabled;
+  if (!FParent && form) {
+    s.focusable = true;
+    s.focused = s.active = form->Focused();
+  }
+  return s;
+}
+
+TControl* TControl::AccParent() const {
+  for (TWinControl* p = FParent; p; p = p->Parent())
+    if (p->FAccExposed) return p;
+  return nullptr;
+}
+
+namespace {
+
+void CollectExposed(const TWinControl& parent, std::vector<TControl*>& out) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    if (c->AccExposed())
+      out.push_back(c);
+    else if (const auto* w = dynamic_cast<const TWinControl*>(c))
+      CollectExposed(*w, out);
+  }
+}
+
+}  // namespace
+
+std::vector<TControl*> TControl::AccChildren() const {
+  std::vector<TControl*> children;
+  const auto* self = dynamic_cast<const TWinControl*>(this);
+  if (!self) return children;
+  CollectExposed(*self, children);
+  struct Placed {
+    TControl* control;
+    Rect r;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(children.size());
+  for (TControl* c : children) placed.push_back({c, c->AccRect()});
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.r.top < b.r.top; });
+  // Lines: a control whose middle lies above the bottom of the line's first control joins it.
+  for (std::size_t first = 0; first < placed.size();) {
+    std::size_t end = first + 1;
+    while (end < placed.size() && (placed[end].r.top + placed[end].r.bottom) / 2 < placed[first].r.bottom) ++end;
+    std::stable_sort(placed.begin() + std::ptrdiff_t(first), placed.begin() + std::ptrdiff_t(end),
+                     [](const Placed& a, const Placed& b) { return a.r.left < b.r.left; });
+    first = end;
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i) children[i] = placed[i].control;
+  return children;
+}
+
+Rect TControl::AccRect() const {
+  if (!FParent) return ClientRect();
+  const Point o = SurfaceOrigin();
+  return Rect::FromSize(o.x, o.y, FWidth, FHeight);
+}
+
+TControl* TControl::AccHitTest(Point p) {
+  const Rect shown = FParent ? VisibleSurfaceRect() : ClientRect();
+  if (!shown.contains(p.x, p.y)) return nullptr;
+  const std::vector<TControl*> children = AccChildren();
+  for (auto c = children.rbegin(); c != children.rend(); ++c)
+    if (TControl* hit = (*c)->AccHitTest(p)) return hit;
+  return this;
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/Rect.h"
 #include "gfx/TCanvas.h"
 #include "gfx/TFont.h"
+#include "ui/Accessible.h"
 #include "ui/TComponent.h"
 #include "ui/WindowBackend.h"
 
@@ -87,6 +90,31 @@ class TControl : public TComponent {
 
   TNotifyEvent OnClick;
 
+  // What assistive technology is told. Not exposed: what only decorates, and containers that
+  // only lay others out (their exposed children stand in their place).
+  bool AccExposed() const { return FAccExposed; }
+  void SetAccExposed(bool value) { FAccExposed = value; }
+  virtual TAccRole AccRole() const { return TAccRole::arStaticText; }
+  // UTF-8: the control's own text; else the name of the control set by SetAccNameFrom; else the
+  // text of the label that labels it, without the colon.
+  std::string AccName() const;
+  TControl* AccNameFrom() const { return FAccNameFrom; }
+  void SetAccNameFrom(TControl* control) { FAccNameFrom = control; }
+  virtual std::optional<TAccValue> AccValue() const { return std::nullopt; }
+  TAccStates AccStates() const;
+  // The nearest exposed ancestor; null for the form.
+  TControl* AccParent() const;
+  // The exposed descendants that are visible, in reading order (by lines from the top, each line
+  // from the left), with unexposed containers in between looked through.
+  std::vector<TControl*> AccChildren() const;
+  TControl* AccLabelledBy() const { return FAccLabelledBy; }
+  void SetAccLabelledBy(TControl* label) { FAccLabelledBy = label; }
+  // In client pixels of the form at scale 1; may lie outside what shows.
+  Rect AccRect() const;
+  // The deepest exposed, showing control at p (client pixels of the form) among this one and its
+  // accessible descendants; null when p lies outside it.
+  TControl* AccHitTest(Point p);
+
  protected:
   virtual void FontChanged() { Invalidate(); }
   virtual void ColorChanged() { Invalidate(); }
@@ -95,6 +123,10 @@ class TControl : public TComponent {
   virtual void Resized() {}
   // Asks the parent to lay its children out again because this control changed.
   void RequestAlign();
+  // The control's own name, as drawn (Windows-1252); the caption unless the control says else.
+  virtual std::string AccText() const { return FCaption; }
+  // Tells the form's listener of a change, if anyone listens.
+  void AccNotify(TAccChange change);
 
  private:
   friend class TWinControl;
@@ -115,6 +147,9 @@ class TControl : public TComponent {
   bool FParentFont = true;
   bool FFontFromParent = false;
   std::string FCaption;
+  bool FAccExposed = true;
+  TControl* FAccNameFrom = nullptr;
+  TControl* FAccLabelledBy = nullptr;
 };
 
 // A control without a window of its own: it paints on its parent's surface.

@@ -7,4 +7,5 @@ class TCustomGroupBox : public TWinControl {
  public:
   explicit TCustomGroupBox(TComponent* owner);
   void Paint(TCanvas& canvas) override;
+  TAccRole AccRole() const override { return TAccRole::arGrouping; }
 };

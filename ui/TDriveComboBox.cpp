@@ -40,6 +40,7 @@ char TDriveComboBox::Drive() const { return FItemIndex < 0 ? 0 : FItems[std::siz
 
 void TDriveComboBox::SetDrive(char letter) {
   const char upper = Upper(letter);
+  AccNotify(TAccChange::acName);
   Refresh(upper);
   if (FItemIndex >= 0 && NamesDrive(FItems[std::size_t(FItemIndex)], upper)) return;
   const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& item) { return NamesDrive(item, upper); });

@@ -32,10 +32,12 @@ class TDriveComboBox : public TWinControl {
 
   Rect ClientArea() const override;
   void Paint(TCanvas& canvas) override;
+  TAccRole AccRole() const override { return TAccRole::arComboBox; }
 
  protected:
   void PaintNonClient(TCanvas& canvas) override;
   bool EraseBackground(TCanvas&) override { return false; }
+  std::string AccText() const override { return FItemIndex < 0 ? std::string() : FItems[std::size_t(FItemIndex)].Name; }
 
  private:
   // Brings the entries in line with the source when its list may have changed or the letter has

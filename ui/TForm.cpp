@@ -26,6 +26,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 }
 
 void TForm::Resized() {
+  AccNotify(TAccChange::acBounds);
   if (FHandle) {
     FSurface.Resize(ClientWidth(), ClientHeight());
     FDirty = FSurface.bounds();
@@ -109,6 +110,14 @@ void TForm::HandleEvent(const WindowEvent& e) {
       break;
     }
     case K::MouseMove:
+      // The button went up where the window was not told (under a modal box, say).
+      if (FCapture && e.buttons >= 0 && !(e.buttons & ButtonBit(FCaptureButton))) {
+        TControl* target = FCapture;
+        FCapture = nullptr;
+        const Point o = target->SurfaceOrigin();
+        target->MouseUp(FCaptureButton, e.x - o.x, e.y - o.y);
+        break;
+      }
       if (FCapture) {
         const Point o = FCapture->SurfaceOrigin();
         FCapture->MouseMove(e.x - o.x, e.y - o.y);
@@ -130,5 +139,87 @@ void TForm::HandleEvent(const WindowEvent& e) {
     case K::Close:
       if (Application) Application->Terminate();
       break;
+    case K::KeyDown:
+      if (e.key != TKey::Other && OnKeyDown) OnKeyDown(this, e.key, e.repeat);
+      break;
+    case K::KeyUp:
+      break;
+    case K::FocusIn:
+    case K::FocusOut: {
+      const bool focused = e.kind == K::FocusIn;
+      if (focused == FFocused) break;
+      AccNotify(focused ? TAccChange::acFocusIn : TAccChange::acFocusOut);
+      FFocused = focused;
+      break;
+    }
+  }
+}
+
+TControl* TForm::AccFocus() const { return FFocused ? const_cast<TForm*>(this) : nullptr; }
+
+void TForm::SetAccListener(TAccListener* listener) {
+  FAccListener = listener;
+  FAccPending.clear();
+}
+
+namespace {
+
+// Changes of one kind that cancel or repeat each other are noted once.
+int ChangeClass(TAccChange change) {
+  switch (change) {
+    case TAccChange::acShown:
+    case TAccChange::acHidden: return 1;
+    case TAccChange::acFocusIn:
+    case TAccChange::acFocusOut: return 2;
+    case TAccChange::acValue:
+    case TAccChange::acScrolled: return 3;
+    default: return 10 + int(change);
+  }
+}
+
+}  // namespace
+
+void TForm::NoteAccChange(TControl& control, TAccChange change) {
+  const int kind = ChangeClass(change);
+  // A container that is not exposed still changes what its parent holds when it shows or hides.
+  if (!control.AccExposed() && kind != 1) return;
+  for (const AccPending& p : FAccPending)
+    if (p.control == &control && ChangeClass(p.change) == kind) return;
+  FAccPending.push_back({&control, change, control.AccName(), control.AccValue(), control.Visible(), FFocused, control.AccRect()});
+  if (change != TAccChange::acName) return;
+  // A panel named after a control inside it changes name with it.
+  if (TControl* parent = control.AccParent(); parent && parent->AccNameFrom() == &control) NoteAccChange(*parent, change);
+}
+
+void TForm::ForgetAccChanges(const TControl& control) {
+  std::erase_if(FAccPending, [&](const AccPending& p) { return p.control == &control; });
+}
+
+void TForm::FlushAccChanges() {
+  if (FAccPending.empty()) return;
+  const std::vector<AccPending> pending = std::move(FAccPending);
+  FAccPending.clear();
+  if (!FAccListener) return;
+  for (const AccPending& p : pending) {
+    TControl& c = *p.control;
+    switch (ChangeClass(p.change)) {
+      case 1:
+        if (c.Visible() == p.visible) break;
+        if (c.AccExposed()) FAccListener->AccChanged(c, c.Visible() ? TAccChange::acShown : TAccChange::acHidden);
+        if (TControl* parent = c.AccParent()) FAccListener->AccChanged(*parent, TAccChange::acChildren);
+        break;
+      case 2:
+        if (FFocused != p.focused) FAccListener->AccChanged(c, FFocused ? TAccChange::acFocusIn : TAccChange::acFocusOut);
+        break;
+      case 3:
+        if (!c.Showing() || c.AccValue() == p.value) break;
+        FAccListener->AccChanged(c, TAccChange::acValue);
+        if (p.change == TAccChange::acScrolled) FAccListener->AccChanged(c, TAccChange::acScrolled);
+        break;
+      default:
+        if (p.change == TAccChange::acName && c.Showing() && c.AccName() != p.name) FAccListener->AccChanged(c, p.change);
+        if (p.change == TAccChange::acBounds && c.AccRect() != p.rect) FAccListener->AccChanged(c, p.change);
+        break;
+    }
   }
 }

@@ -1,8 +1,12 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/TWinControl.h"
 #include "ui/WindowBackend.h"
+
+using TKeyEvent = std::function<void(TObject* sender, TKey key, bool repeat)>;
 
 enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 
@@ -22,6 +26,8 @@ class TForm : public TWinControl {
   bool OldCreateOrder = true;
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
+  // A key the program answers went down (KeyUp is not passed on).
+  TKeyEvent OnKeyDown;
 
   // Makes the system window, hidden, and the surface, if not done yet; throws std::runtime_error
   // when the system refuses to make the window.
@@ -45,6 +51,19 @@ class TForm : public TWinControl {
   // One event from the window system.
   void HandleEvent(const WindowEvent& event);
 
+  // The one listener to accessibility changes (the platform's bridge); null: nobody listens, and
+  // no change is noted.
+  void SetAccListener(TAccListener* listener);
+  TAccListener* AccListener() const { return FAccListener; }
+  // Tells the listener the changes noted since the last call that still stand. The application
+  // calls it after each turn of its loop.
+  void FlushAccChanges();
+  // What has the keyboard focus: the form itself while its window has it, else null.
+  TControl* AccFocus() const;
+  bool Focused() const { return FFocused; }
+
+  TAccRole AccRole() const override { return TAccRole::arFrame; }
+
  protected:
   // Runs OnCreate; the form definition's reader calls it once every control exists.
   void DoCreate();
@@ -52,7 +71,20 @@ class TForm : public TWinControl {
   void CaptionChanged() override;
 
  private:
+  friend class TControl;
   FrameExtents Frame() const;
+  // A change noted, with what the control showed before it, to tell only if it still differs.
+  struct AccPending {
+    TControl* control;
+    TAccChange change;
+    std::string name;
+    std::optional<TAccValue> value;
+    bool visible;
+    bool focused;
+    Rect rect;
+  };
+  void NoteAccChange(TControl& control, TAccChange change);
+  void ForgetAccChanges(const TControl& control);
 
   WindowBackend* FBackend;
   bool FHandle = false;
@@ -62,4 +94,7 @@ class TForm : public TWinControl {
   Rect FPainted;    // painted at once, to present
   TControl* FCapture = nullptr;
   TMouseButton FCaptureButton = TMouseButton::mbLeft;
+  bool FFocused = false;
+  TAccListener* FAccListener = nullptr;
+  std::vector<AccPending> FAccPending;
 };

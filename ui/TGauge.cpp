@@ -14,6 +14,7 @@ void TGauge::SetMinValue(std::int64_t value) {
   if (value > FMaxValue)
     throw EInvalidOperation("The gauge's minimum " + std::to_string(value) + " cannot lie above its maximum " +
                             std::to_string(FMaxValue));
+  AccNotify(TAccChange::acValue);
   FMinValue = value;
   FProgress = std::max(FProgress, value);
   Invalidate();
@@ -24,6 +25,7 @@ void TGauge::SetMaxValue(std::int64_t value) {
   if (value < FMinValue)
     throw EInvalidOperation("The gauge's maximum " + std::to_string(value) + " cannot lie below its minimum " +
                             std::to_string(FMinValue));
+  AccNotify(TAccChange::acValue);
   FMaxValue = value;
   FProgress = std::min(FProgress, value);
   Invalidate();
@@ -32,6 +34,7 @@ void TGauge::SetMaxValue(std::int64_t value) {
 void TGauge::SetProgress(std::int64_t value) {
   value = std::clamp(value, FMinValue, FMaxValue);
   if (value == FProgress) return;
+  AccNotify(TAccChange::acValue);
   FProgress = value;
   Invalidate();
 }

@@ -43,6 +43,8 @@ class TGauge : public TGraphicControl {
   int FillWidth() const;
 
   void Paint(TCanvas& canvas) override;
+  TAccRole AccRole() const override { return TAccRole::arProgressBar; }
+  std::optional<TAccValue> AccValue() const override { return TAccValue{FMinValue, FMaxValue, FProgress}; }
 
  private:
   std::int64_t FMinValue = 0;

@@ -21,6 +21,8 @@ Rect Bevel(TCanvas& canvas, Rect r, TBevelCut cut, int width, TColor face) {
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 185, 41);
   SetColor(clBtnFace);
+  // Most panels only lay others out or draw; one that stands for something is exposed by its form.
+  SetAccExposed(false);
 }
 
 void TPanel::SetBevelOuter(TBevelCut value) {

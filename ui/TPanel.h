@@ -22,6 +22,7 @@ class TPanel : public TWinControl {
 
   Rect ClientArea() const override;
   void Paint(TCanvas& canvas) override;
+  TAccRole AccRole() const override { return TAccRole::arGrouping; }
 
  protected:
   void PaintNonClient(TCanvas& canvas) override;

@@ -10,6 +10,7 @@ TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {
 }
 
 void TProgressBar::SetMin(int value) {
+  AccNotify(TAccChange::acValue);
   FMin = value;
   FMax = std::max(FMax, value);
   FPosition = std::clamp(FPosition, FMin, FMax);
@@ -17,6 +18,7 @@ void TProgressBar::SetMin(int value) {
 }
 
 void TProgressBar::SetMax(int value) {
+  AccNotify(TAccChange::acValue);
   FMax = value;
   FMin = std::min(FMin, value);
   FPosition = std::clamp(FPosition, FMin, FMax);
@@ -26,6 +28,7 @@ void TProgressBar::SetMax(int value) {
 void TProgressBar::SetPosition(int value) {
   value = std::clamp(value, FMin, FMax);
   if (value == FPosition) return;
+  AccNotify(TAccChange::acValue);
   FPosition = value;
   Invalidate();
 }

@@ -25,6 +25,8 @@ class TProgressBar : public TWinControl {
 
   Rect ClientArea() const override;
   void Paint(TCanvas& canvas) override;
+  TAccRole AccRole() const override { return TAccRole::arProgressBar; }
+  std::optional<TAccValue> AccValue() const override { return TAccValue{FMin, FMax, FPosition}; }
 
  protected:
   void PaintNonClient(TCanvas& canvas) override;

@@ -107,6 +107,7 @@ void TScrollBox::ScrollTo(Axis axis, int position) {
   position = std::clamp(position, 0, MaxPosition(axis));
   const int delta = bar.Position - position;
   if (delta == 0) return;
+  AccNotify(TAccChange::acScrolled);
   bar.Position = position;
   DisableAlign();
   for (int i = 0; i < ControlCount(); ++i) {
@@ -221,6 +222,22 @@ void TScrollBox::MouseUp(TMouseButton, int, int) {
   FPressed = Part::None;
   Invalidate();
 }
+
+bool TScrollBox::ScrollKey(TKey key) {
+  switch (key) {
+    case TKey::Up: StepFor(Vert, Part::LineBack); return true;
+    case TKey::Down: StepFor(Vert, Part::LineForward); return true;
+    case TKey::PageUp: StepFor(Vert, Part::PageBack); return true;
+    case TKey::PageDown: StepFor(Vert, Part::PageForward); return true;
+    case TKey::Home: ScrollTo(Vert, 0); return true;
+    case TKey::End: ScrollTo(Vert, MaxPosition(Vert)); return true;
+    case TKey::Other:
+    case TKey::F5: return false;
+  }
+  return false;
+}
+
+std::optional<TAccValue> TScrollBox::AccValue() const { return TAccValue{0, MaxPosition(Vert), FBars[Vert].Position}; }
 
 bool TScrollBox::MouseWheel(int delta) {
   if (!FBars[Vert].Showing) return false;

@@ -41,6 +41,13 @@ class TScrollBox : public TWinControl {
   void MouseMove(int x, int y) override;
   void MouseUp(TMouseButton button, int x, int y) override;
   bool MouseWheel(int delta) override;
+  // Up and Down scroll by a line, Page Up and Page Down by a page, Home and End to the ends, as
+  // the vertical bar's arrows and track do. Returns false for any other key.
+  bool ScrollKey(TKey key);
+
+  TAccRole AccRole() const override { return TAccRole::arScrollPane; }
+  // The vertical position.
+  std::optional<TAccValue> AccValue() const override;
 
   // The parts of a scroll bar, from its top (left) end.
   enum class Part { None, LineBack, PageBack, Thumb, PageForward, LineForward };

@@ -1,18 +1,27 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "gfx/Rect.h"
 #include "gfx/Surface.h"
 
+class TForm;
+
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+constexpr int ButtonBit(TMouseButton button) { return 1 << int(button); }
+
+// The keys the program answers; every other key is TKey::Other (its raw fields still tell it).
+enum class TKey { Other, F5, Up, Down, PageUp, PageDown, Home, End };
 
 // What the system tells the window. Coordinates are client pixels.
 struct WindowEvent {
   // ColorsChanged: the system's colour scheme changed (gfx/Color.h holds the new one), so every
   // control is painted again.
-  enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose, ColorsChanged };
+  enum class Kind {
+    MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose, KeyDown, KeyUp, FocusIn, FocusOut, ColorsChanged
+  };
   Kind kind = Kind::Expose;
   int x = 0;
   int y = 0;
@@ -21,6 +30,14 @@ struct WindowEvent {
   int width = 0;           // Resize: the new client size
   int height = 0;
   Rect area;               // Expose: the part to show again
+  int buttons = -1;        // MouseMove: the buttons held (ButtonBit each); -1 when not known
+  // KeyDown, KeyUp: the key, and the system's own account of it for whoever forwards keys on.
+  TKey key = TKey::Other;
+  unsigned sysKey = 0;     // X keysym / Windows virtual key
+  unsigned sysCode = 0;    // X keycode / Windows scan code
+  unsigned modifiers = 0;  // X state mask / Windows modifier keys held
+  std::string text;        // UTF-8 of what the key types, if anything
+  bool repeat = false;     // KeyDown: the key is held and repeats
 };
 
 // The frame the system adds around the client area: outer = client + (across, down).
@@ -48,6 +65,8 @@ class WindowBackend {
   // A modal error box over the main window; returns when the user has answered it.
   virtual void ShowError(std::string_view title, std::string_view message) = 0;
   virtual FrameExtents Frame() const { return {}; }
+  // The form whose accessible tree the platform serves, once it is made; null when it goes away.
+  virtual void SetAccessibleRoot(TForm*) {}
 
   // One turn of the program's loop (false once it ends). Windows holds the thread in a loop of its
   // own while the user drags the frame or holds the system menu; from there the backend calls this

@@ -80,6 +80,14 @@ std::string Describe(const WindowEvent& e) {
     case WindowEvent::Kind::Expose:
       return "expose " + std::to_string(e.area.left) + "," + std::to_string(e.area.top) + "," +
              std::to_string(e.area.right) + "," + std::to_string(e.area.bottom);
+    case WindowEvent::Kind::KeyDown:
+      return "key down " + std::to_string(int(e.key)) + (e.repeat ? " repeat" : "");
+    case WindowEvent::Kind::KeyUp:
+      return "key up " + std::to_string(int(e.key));
+    case WindowEvent::Kind::FocusIn:
+      return "focus in";
+    case WindowEvent::Kind::FocusOut:
+      return "focus out";
   }
   return "?";
 }
