@@ -196,8 +196,8 @@ int HeldButtonsNow() {
 
 // Another window took the mouse (a system box, the task switcher): the buttons that were held for
 // this one are let go as far as it can tell, so that a drag does not go on on hover.
-void HandleCaptureLost(Win32State& s) {
-  if (s.releasing) return;
+void HandleCaptureLost(Win32State& s, HWND taker) {
+  if (s.releasing || taker == s.window) return;  // given up at a release, or taken again here
   WindowEvent e;
   e.kind = WindowEvent::Kind::MouseMove;
   e.x = s.pointer.x;
@@ -292,7 +292,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CAPTURECHANGED:
-      HandleCaptureLost(s);
+      HandleCaptureLost(s, reinterpret_cast<HWND>(lp));
       return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:

@@ -562,4 +562,80 @@ TEST(Win32Backend, AWindowTheSystemRefusesToMakeIsReported) {
   EXPECT_EQ(backend.WaitEvent(0), std::nullopt);
 }
 
+// The keys as the program gets them: the ones it answers by name, any other with the system's own
+// account of it, and the repeat of a held key.
+TEST_F(Win32BackendTest, TurnsKeyMessagesIntoKeyEvents) {
+  ShowAndSettle();
+  struct Case {
+    UINT message;
+    WPARAM vk;
+    LPARAM lp;  // the scan code in bits 16-23, extended in 24, held before in 30
+    Kind kind;
+    TKey key;
+    unsigned code;
+    bool repeat;
+  };
+  const Case cases[] = {
+      {WM_KEYDOWN, VK_F5, 0x003F0001, Kind::KeyDown, TKey::F5, 0x3F, false},
+      {WM_KEYDOWN, VK_F5, 0x403F0001, Kind::KeyDown, TKey::F5, 0x3F, true},
+      {WM_KEYUP, VK_F5, LPARAM(0xC03F0001), Kind::KeyUp, TKey::F5, 0x3F, false},
+      {WM_KEYDOWN, VK_UP, 0x01480001, Kind::KeyDown, TKey::Up, 0x148, false},
+      {WM_KEYDOWN, VK_DOWN, 0x01500001, Kind::KeyDown, TKey::Down, 0x150, false},
+      {WM_KEYDOWN, VK_PRIOR, 0x01490001, Kind::KeyDown, TKey::PageUp, 0x149, false},
+      {WM_KEYDOWN, VK_NEXT, 0x01510001, Kind::KeyDown, TKey::PageDown, 0x151, false},
+      {WM_KEYDOWN, VK_HOME, 0x01470001, Kind::KeyDown, TKey::Home, 0x147, false},
+      {WM_KEYDOWN, VK_END, 0x014F0001, Kind::KeyDown, TKey::End, 0x14F, false},
+      {WM_KEYDOWN, 'A', 0x001E0001, Kind::KeyDown, TKey::Other, 0x1E, false},
+      {WM_KEYDOWN, VK_F6, 0x00400001, Kind::KeyDown, TKey::Other, 0x40, false},
+  };
+  for (const Case& c : cases) {
+    SendMessageA(window, c.message, c.vk, c.lp);
+    const std::vector<WindowEvent> events = Drain(backend);
+    ASSERT_EQ(events.size(), 1u) << c.vk;
+    EXPECT_EQ(events[0].kind, c.kind) << c.vk;
+    EXPECT_EQ(events[0].key, c.key) << c.vk;
+    EXPECT_EQ(events[0].sysKey, c.vk) << c.vk;
+    EXPECT_EQ(events[0].sysCode, c.code) << c.vk;
+    EXPECT_EQ(events[0].repeat, c.repeat) << c.vk;
+  }
+}
+
+TEST_F(Win32BackendTest, GainingAndLosingTheKeyboardFocusAreEvents) {
+  ShowAndSettle();
+  SendMessageA(window, WM_KILLFOCUS, 0, 0);
+  SendMessageA(window, WM_SETFOCUS, 0, 0);
+  const std::vector<WindowEvent> events = Drain(backend);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, Kind::FocusOut);
+  EXPECT_EQ(events[1].kind, Kind::FocusIn);
+}
+
+// Another window takes the mouse while a button is held here: the program learns that the button
+// is no longer held for it (no button is down at all here), so that no drag goes on on hover. Giving
+// up the capture at the button's release says nothing more.
+TEST_F(Win32BackendTest, ALostCaptureTellsWhichButtonsAreStillHeld) {
+  ShowAndSettle();
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40));
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+  Drain(backend);
+  ASSERT_EQ(GetCapture(), window);
+  HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetCapture(other);
+  const std::vector<WindowEvent> events = Drain(backend);
+  ReleaseCapture();
+  DestroyWindow(other);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::MouseMove);
+  EXPECT_EQ(events[0].buttons, 0);
+  EXPECT_EQ(events[0].x, 30);
+  EXPECT_EQ(events[0].y, 40);
+
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+  const std::vector<WindowEvent> released = Drain(backend);
+  ASSERT_EQ(released.size(), 2u);
+  EXPECT_EQ(released[1].kind, Kind::MouseUp);
+  EXPECT_NE(GetCapture(), window);
+}
+
 }  // namespace
