@@ -83,12 +83,8 @@ void Win32AccTree::AccChanged(TControl& control, TAccChange change) {
   switch (change) {
     case TAccChange::acName: return raise(EVENT_OBJECT_NAMECHANGE, child);
     case TAccChange::acValue: return raise(EVENT_OBJECT_VALUECHANGE, child);
-    case TAccChange::acShown:
-      raise(EVENT_OBJECT_SHOW, child);
-      return reorderParent();
-    case TAccChange::acHidden:
-      raise(EVENT_OBJECT_HIDE, child);
-      return reorderParent();
+    case TAccChange::acShown: raise(EVENT_OBJECT_SHOW, child); return reorderParent();
+    case TAccChange::acHidden: raise(EVENT_OBJECT_HIDE, child); return reorderParent();
     case TAccChange::acChildren: return raise(EVENT_OBJECT_REORDER, child);
     case TAccChange::acBounds: return raise(EVENT_OBJECT_LOCATIONCHANGE, child);
     case TAccChange::acScrolled:

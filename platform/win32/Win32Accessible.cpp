@@ -315,10 +315,8 @@ HRESULT Win32Accessible::accNavigate(long direction, VARIANT start, VARIANT* end
       break;
     }
     case NAVDIR_LEFT:
-    case NAVDIR_RIGHT:
-      break;
-    default:
-      return E_INVALIDARG;
+    case NAVDIR_RIGHT: break;
+    default: return E_INVALIDARG;
   }
   if (!to) return S_FALSE;
   end->vt = VT_DISPATCH;

@@ -29,12 +29,12 @@ struct Win32State {
   int pinnedWidth = 0;  // the client width WM_GETMINMAXINFO holds the frame to, in program pixels
   Surface shown;        // what the window shows, in program pixels, to repaint from
   std::deque<WindowEvent> events;
-  int wheelRest = 0;      // wheel travel short of a notch
-  bool modal = false;     // the system runs its size/move or menu loop
-  bool stepping = false;  // ModalStep runs, called from that loop
-  unsigned steps = 0;     // how many times the system's loops have run the program
-  bool releasing = false; // the backend gives up the mouse capture itself
-  Point pointer;          // where the mouse was last seen, in program pixels
+  int wheelRest = 0;         // wheel travel short of a notch
+  bool modal = false;        // the system runs its size/move or menu loop
+  bool stepping = false;     // ModalStep runs, called from that loop
+  unsigned steps = 0;        // how many times the system's loops have run the program
+  bool releasing = false;    // the backend gives up the mouse capture itself
+  Point pointer;             // where the mouse was last seen, in program pixels
   TForm* accRoot = nullptr;  // the form whose tree MSAA clients are served, once one asks
   std::unique_ptr<Win32AccServer> acc;
 };

@@ -94,8 +94,7 @@ class Win32AccessibleTest : public testing::Test {
     bar->SetPosition(69);
     backend.SetAccessibleRoot(&form);
     IAccessible* root = nullptr;
-    ASSERT_EQ(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible,
-                                         reinterpret_cast<void**>(&root)),
+    ASSERT_EQ(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&root)),
               S_OK);
     client = Object(root);
   }

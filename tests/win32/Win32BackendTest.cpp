@@ -525,7 +525,6 @@ TEST_F(ScaledWin32BackendTest, KeepsTheScaleGivenWhateverTheMonitor) {
   EXPECT_EQ(Client().right, kWidth * n);
 }
 
-
 // The system's colour scheme is the program's: taken when the window is made, and again, with the
 // whole window painted anew, when the user changes it.
 TEST_F(Win32BackendTest, TakesTheSystemsColourSchemeAndFollowsItsChanges) {
@@ -534,8 +533,8 @@ TEST_F(Win32BackendTest, TakesTheSystemsColourSchemeAndFollowsItsChanges) {
   const int elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_BTNSHADOW};
   COLORREF before[3];
   for (int i = 0; i < 3; ++i) before[i] = COLORREF(SystemSchemeColor(elements[i]));  // the same layout
-  const COLORREF highContrast[] = {0x000000, 0x00FFFF, 0xFFFFFF};  // black, yellow, white
-  ASSERT_TRUE(SetSysColors(3, elements, highContrast));  // tells every top-level window
+  const COLORREF highContrast[] = {0x000000, 0x00FFFF, 0xFFFFFF};                    // black, yellow, white
+  ASSERT_TRUE(SetSysColors(3, elements, highContrast));                              // tells every top-level window
   EXPECT_FALSE(Drain(backend, Kind::ColorsChanged).empty()) << "the program is told to paint everything again";
   EXPECT_EQ(ColorToRGB(clBtnFace), clBlack);
   EXPECT_EQ(ColorToRGB(clBtnText), clYellow);
@@ -549,7 +548,8 @@ TEST_F(Win32BackendTest, TakesTheSystemsColourSchemeAndFollowsItsChanges) {
 TEST(Win32Backend, AWindowTheSystemRefusesToMakeIsReported) {
   static HHOOK hook = nullptr;
   hook = SetWindowsHookExA(
-      WH_CBT, [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+      WH_CBT,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
         return code == HCBT_CREATEWND ? 1 : CallNextHookEx(hook, code, wp, lp);
       },
       nullptr, GetCurrentThreadId());

@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   IAccessible* root = nullptr;
-  const HRESULT h = AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible,
-                                               reinterpret_cast<void**>(&root));
+  const HRESULT h =
+      AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&root));
   if (FAILED(h) || !root) {
     std::fprintf(stderr, "acc-probe: AccessibleObjectFromWindow failed: %lx\n", (unsigned long)h);
     return 1;
