@@ -57,6 +57,8 @@ int ChooseScale(const char* quenlowScale, int monitorDpi) {
 
 int ToDesign(int v, int n) { return v >= 0 ? v / n : -((n - 1 - v) / n); }
 
+int SizeToDesign(int size, int n) { return ToDesign(size + n - 1, n); }
+
 Rect ToDesign(const Rect& r, int n) {
   return {ToDesign(r.left, n), ToDesign(r.top, n), ToDesign(r.right + n - 1, n), ToDesign(r.bottom + n - 1, n)};
 }

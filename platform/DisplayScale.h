@@ -18,3 +18,6 @@ int ChooseScale(const char* quenlowScale, int monitorDpi);
 // holds it, and a rectangle grows to every block it touches.
 int ToDesign(int v, int n);
 Rect ToDesign(const Rect& r, int n);
+// A size in the window's pixels in the program's: a part block at the edge counts whole, so that
+// the program paints every pixel shown.
+int SizeToDesign(int size, int n);

@@ -16,7 +16,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
-  if (TForm* form = ParentForm()) form->ForgetAccChanges(*this);
+  if (TForm::AnyAccListener())
+    if (TForm* form = ParentForm()) form->ForgetAccChanges(*this);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -168,6 +169,7 @@ void TControl::RequestAlign() {
 }
 
 void TControl::AccNotify(TAccChange change) {
+  if (!TForm::AnyAccListener()) return;
   TForm* form = ParentForm();
   if (form && form->FAccListener) form->NoteAccChange(*this, change);
 }
@@ -245,7 +247,12 @@ std::vector<TControl*> TControl::AccChildren() const {
 Rect TControl::AccRect() const {
   if (!FParent) return ClientRect();
   const Point o = SurfaceOrigin();
-  return Rect::FromSize(o.x, o.y, FWidth, FHeight);
+  Rect r = Rect::FromSize(o.x, o.y, FWidth, FHeight);
+  // What an unexposed container cuts off is not part of the control (a drive view shows only
+  // what its clip panel lets through); a scroll box's cut is, and makes it not showing.
+  for (const TWinControl* p = FParent; p && !p->AccExposed(); p = p->Parent())
+    r = r.intersected(p->ClientArea().translated(p->SurfaceOrigin()));
+  return r;
 }
 
 TControl* TControl::AccHitTest(Point p) {

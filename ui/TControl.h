@@ -109,7 +109,8 @@ class TControl : public TComponent {
   std::vector<TControl*> AccChildren() const;
   TControl* AccLabelledBy() const { return FAccLabelledBy; }
   void SetAccLabelledBy(TControl* label) { FAccLabelledBy = label; }
-  // In client pixels of the form at scale 1; may lie outside what shows.
+  // In client pixels of the form at scale 1, cut by the unexposed containers around it; may lie
+  // outside what shows.
   Rect AccRect() const;
   // The deepest exposed, showing control at p (client pixels of the form) among this one and its
   // accessible descendants; null when p lies outside it.

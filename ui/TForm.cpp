@@ -1,5 +1,6 @@
 #include "ui/TForm.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ui/TApplication.h"
@@ -21,12 +22,12 @@ void TForm::SetClientHeight(int height) { SetHeight(height + Frame().down); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   const bool resized = width != Width() || height != Height();
+  if (resized) AccNotify(TAccChange::acBounds);
   TWinControl::SetBounds(left, top, width, height);
   if (resized && FHandle) FBackend->SetClientSize(ClientWidth(), ClientHeight());
 }
 
 void TForm::Resized() {
-  AccNotify(TAccChange::acBounds);
   if (FHandle) {
     FSurface.Resize(ClientWidth(), ClientHeight());
     FDirty = FSurface.bounds();
@@ -91,6 +92,7 @@ void TForm::HandleEvent(const WindowEvent& e) {
   switch (e.kind) {
     case K::Resize: {
       const FrameExtents f = Frame();
+      AccNotify(TAccChange::acBounds);
       TWinControl::SetBounds(Left(), Top(), e.width + f.across, e.height + f.down);
       break;
     }
@@ -158,6 +160,7 @@ void TForm::HandleEvent(const WindowEvent& e) {
 TControl* TForm::AccFocus() const { return FFocused ? const_cast<TForm*>(this) : nullptr; }
 
 void TForm::SetAccListener(TAccListener* listener) {
+  FListening += (listener != nullptr) - (FAccListener != nullptr);
   FAccListener = listener;
   FAccPending.clear();
 }
@@ -200,8 +203,18 @@ void TForm::FlushAccChanges() {
   const std::vector<AccPending> pending = std::move(FAccPending);
   FAccPending.clear();
   if (!FAccListener) return;
+  // What changed inside a panel that has just been shown comes with it, untold.
+  std::vector<const TControl*> shown;
+  for (const AccPending& p : pending)
+    if (ChangeClass(p.change) == 1 && !p.visible && p.control->Visible()) shown.push_back(p.control);
+  const auto insideShown = [&](const TControl& c) {
+    for (const TControl* a = &c; a; a = a->Parent())
+      if (std::find(shown.begin(), shown.end(), a) != shown.end()) return true;
+    return false;
+  };
   for (const AccPending& p : pending) {
     TControl& c = *p.control;
+    if ((p.change == TAccChange::acName || p.change == TAccChange::acValue) && insideShown(c)) continue;
     switch (ChangeClass(p.change)) {
       case 1:
         if (c.Visible() == p.visible) break;

@@ -16,6 +16,7 @@ class TForm : public TWinControl {
  public:
   // The backend may be null until the form needs its system window (Application's is used then).
   explicit TForm(TComponent* owner, WindowBackend* backend = nullptr);
+  ~TForm() override { SetAccListener(nullptr); }
 
   Rect ClientArea() const override;
   void SetClientWidth(int width);
@@ -55,6 +56,8 @@ class TForm : public TWinControl {
   // no change is noted.
   void SetAccListener(TAccListener* listener);
   TAccListener* AccListener() const { return FAccListener; }
+  // Whether any form has a listener: while none has, a change costs one test of this.
+  static bool AnyAccListener() { return FListening > 0; }
   // Tells the listener the changes noted since the last call that still stand. The application
   // calls it after each turn of its loop.
   void FlushAccChanges();
@@ -96,5 +99,6 @@ class TForm : public TWinControl {
   TMouseButton FCaptureButton = TMouseButton::mbLeft;
   bool FFocused = false;
   TAccListener* FAccListener = nullptr;
+  static inline int FListening = 0;
   std::vector<AccPending> FAccPending;
 };

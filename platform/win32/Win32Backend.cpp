@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -11,6 +10,7 @@
 #include "gfx/ScaleSurface.h"
 #include "gfx/Surface.h"
 #include "platform/DisplayScale.h"
+#include "platform/WaitDeadline.h"
 #include "platform/win32/Win32AccServer.h"
 #include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32Keys.h"
@@ -40,8 +40,6 @@ struct Win32State {
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
@@ -224,9 +222,7 @@ void HandleWheel(Win32State& s, WPARAM wp, LPARAM lp) {
 void HandleSize(Win32State& s, WPARAM wp, LPARAM lp) {
   // A minimised window keeps its size for the program: the form is not laid out for an icon.
   if (wp == SIZE_MINIMIZED) return;
-  // A part block at the edge counts whole, so that the program paints every pixel shown.
-  const int n = s.scale;
-  const int width = ToDesign(LOWORD(lp) + n - 1, n), height = ToDesign(HIWORD(lp) + n - 1, n);
+  const int width = SizeToDesign(LOWORD(lp), s.scale), height = SizeToDesign(HIWORD(lp), s.scale);
   if (width == s.width && height == s.height) return;
   s.width = width;
   s.height = height;
@@ -371,13 +367,6 @@ bool RegisterWindowClass() {
   return registered;
 }
 
-// Milliseconds left until the deadline; INFINITE without one.
-DWORD MillisecondsLeft(const std::optional<Clock::time_point>& deadline) {
-  if (!deadline) return INFINITE;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  return left > 0 ? DWORD(std::min<long long>(left, 1 << 30)) : 0;
-}
-
 }  // namespace
 
 Win32Backend::Win32Backend() : S(std::make_unique<Win32State>()) { S->owner = this; }
@@ -443,8 +432,7 @@ std::optional<WindowEvent> Win32Backend::WaitEvent(int timeoutMs) {
   if (std::optional<WindowEvent> e = take()) return e;
   // Inside the system's loop its messages are its own: taking one here would break the drag.
   if (S->stepping) return std::nullopt;
-  std::optional<Clock::time_point> deadline;
-  if (timeoutMs >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const WaitDeadline deadline(timeoutMs);
   for (;;) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -455,9 +443,9 @@ std::optional<WindowEvent> Win32Backend::WaitEvent(int timeoutMs) {
       // The program ran inside the system's loop: it may have ended, or its timers moved.
       if (S->steps != steps) return std::nullopt;
     }
-    const DWORD left = MillisecondsLeft(deadline);
+    const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(0, nullptr, left < 0 ? INFINITE : DWORD(left), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
 

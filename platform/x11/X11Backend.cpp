@@ -3,30 +3,23 @@
 #include <poll.h>
 
 #include <cassert>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "gfx/ScaleSurface.h"
 #include "platform/DisplayScale.h"
+#include "platform/WaitDeadline.h"
 #include "platform/x11/X11ErrorBox.h"
+#include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11State.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr long MainEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            StructureNotifyMask | PropertyChangeMask;
+                            StructureNotifyMask | PropertyChangeMask | KeyPressMask | KeyReleaseMask |
+                            FocusChangeMask;
 constexpr int MaxClientHeight = 32767;
-
-// Milliseconds left until the deadline, for poll(); -1 waits without limit.
-int MillisecondsLeft(std::optional<Clock::time_point> deadline) {
-  if (!deadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  return left > 0 ? int(std::min<long long>(left, 1 << 30)) : 0;
-}
 
 // Returns when the connection has input, the time is up or a signal came; callers look again.
 void WaitReadable(Display* d, int timeoutMs) {
@@ -67,6 +60,7 @@ void InternAtoms(X11State& s) {
   static constexpr Name names[] = {
       {"WM_PROTOCOLS", &X11Atoms::wmProtocols},
       {"WM_DELETE_WINDOW", &X11Atoms::wmDeleteWindow},
+      {"WM_TAKE_FOCUS", &X11Atoms::wmTakeFocus},
       {"_NET_WM_PING", &X11Atoms::netWmPing},
       {"_NET_WM_NAME", &X11Atoms::netWmName},
       {"_NET_WM_ICON_NAME", &X11Atoms::netWmIconName},
@@ -138,9 +132,71 @@ Bool IsMapOf(Display*, XEvent* e, XPointer window) {
   return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(window);
 }
 
+TKey KeyOf(KeySym sym) {
+  switch (sym) {
+    case XK_F5: return TKey::F5;
+    case XK_Up:
+    case XK_KP_Up: return TKey::Up;
+    case XK_Down:
+    case XK_KP_Down: return TKey::Down;
+    case XK_Prior:
+    case XK_KP_Prior: return TKey::PageUp;
+    case XK_Next:
+    case XK_KP_Next: return TKey::PageDown;
+    case XK_Home:
+    case XK_KP_Home: return TKey::Home;
+    case XK_End:
+    case XK_KP_End: return TKey::End;
+    default: return TKey::Other;
+  }
+}
+
+void AppendUtf8(std::string& out, unsigned long c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 0x3F));
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// What the key types, as UTF-8: XLookupString gives Latin-1, and nothing for the keysyms that
+// name a Unicode character directly.
+std::string TypedText(XKeyEvent& k, KeySym& sym) {
+  char latin1[16];
+  const int length = XLookupString(&k, latin1, int(sizeof latin1), &sym, nullptr);
+  std::string text;
+  for (int i = 0; i < length; ++i) AppendUtf8(text, static_cast<unsigned char>(latin1[i]));
+  if (text.empty() && sym >= 0x1000100 && sym <= 0x110FFFF) AppendUtf8(text, sym - 0x1000000);
+  return text;
+}
+
+// Without detectable auto-repeat, a held key sends a release and a press with the same time.
+bool IsRepeatRelease(X11State& s, const XKeyEvent& k) {
+  if (XEventsQueued(s.display, QueuedAfterReading) == 0) return false;
+  XEvent next;
+  XPeekEvent(s.display, &next);
+  return next.type == KeyPress && next.xkey.window == k.window && next.xkey.keycode == k.keycode &&
+         next.xkey.time == k.time;
+}
+
 }  // namespace
 
 std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
+  // Keys read through the keyboard map as it is now (a tool may have just remapped one).
+  if (e.type == MappingNotify) {
+    XRefreshKeyboardMapping(&e.xmapping);
+    return std::nullopt;
+  }
   if (e.xany.window != s.window) return std::nullopt;
   const int n = s.scale;
   WindowEvent out;
@@ -174,18 +230,45 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       out.kind = WindowEvent::Kind::MouseMove;
       out.x = ToDesign(e.xmotion.x, n);
       out.y = ToDesign(e.xmotion.y, n);
+      const unsigned state = e.xmotion.state;
+      out.buttons = (state & Button1Mask ? ButtonBit(TMouseButton::mbLeft) : 0) |
+                    (state & Button2Mask ? ButtonBit(TMouseButton::mbMiddle) : 0) |
+                    (state & Button3Mask ? ButtonBit(TMouseButton::mbRight) : 0);
       return out;
     }
+    case KeyPress:
+    case KeyRelease: {
+      XKeyEvent& k = e.xkey;
+      const unsigned code = k.keycode & 0xFF;
+      if (e.type == KeyRelease && IsRepeatRelease(s, k)) return std::nullopt;
+      KeySym sym = NoSymbol;
+      out.text = TypedText(k, sym);
+      out.kind = e.type == KeyPress ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+      out.key = KeyOf(sym);
+      out.sysKey = unsigned(sym);
+      out.sysCode = k.keycode;
+      out.modifiers = k.state;
+      out.repeat = e.type == KeyPress && s.keysDown[code];
+      s.keysDown[code] = e.type == KeyPress;
+      return out;
+    }
+    case FocusInEvent:
+    case FocusOutEvent:
+      // A grab (a window manager's key binding, say) moves the keyboard only for a moment.
+      if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyInferior)
+        return std::nullopt;
+      if (e.type == FocusOutEvent) s.keysDown.reset();
+      out.kind = e.type == FocusInEvent ? WindowEvent::Kind::FocusIn : WindowEvent::Kind::FocusOut;
+      return out;
     case ConfigureNotify: {
       const XConfigureEvent& c = e.xconfigure;
       TrackOrigin(s, c);
       if (c.width == s.width && c.height == s.height) return std::nullopt;
       s.width = c.width;
       s.height = c.height;
-      // A part block at the edge counts whole, so that the program paints every pixel shown.
       out.kind = WindowEvent::Kind::Resize;
-      out.width = ToDesign(c.width + n - 1, n);
-      out.height = ToDesign(c.height + n - 1, n);
+      out.width = SizeToDesign(c.width, n);
+      out.height = SizeToDesign(c.height, n);
       return out;
     }
     case MapNotify:
@@ -231,11 +314,20 @@ bool AnswerPing(X11State& s, const XEvent& e) {
   return true;
 }
 
+bool AnswerTakeFocus(X11State& s, const XEvent& e) {
+  if (e.type != ClientMessage || e.xclient.window != s.window || e.xclient.message_type != s.atoms.wmProtocols ||
+      Atom(e.xclient.data.l[0]) != s.atoms.wmTakeFocus)
+    return false;
+  X11ErrorTrap trap(s.display);  // the window may be unmapped by the time the request arrives
+  XSetInputFocus(s.display, s.window, RevertToParent, Time(e.xclient.data.l[1]));
+  return true;
+}
+
 bool WaitForMap(Display* display, Window window, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const WaitDeadline deadline(timeoutMs);
   XEvent e;
   while (!XCheckIfEvent(display, &e, IsMapOf, reinterpret_cast<XPointer>(&window))) {
-    const int left = MillisecondsLeft(deadline);
+    const int left = deadline.MillisecondsLeft();
     if (left == 0) return false;
     WaitReadable(display, left);
   }
@@ -285,6 +377,8 @@ bool X11Backend::Connect() {
     return false;
   }
   InternAtoms(*S);
+  // A held key then repeats its press alone, without a release before each.
+  XkbSetDetectableAutoRepeat(S->display, True, nullptr);
   if (S->scale == 0) {
     const char* resources = XResourceManagerString(S->display);  // as the root window held it at connection
     S->scale = ChooseScale(std::getenv("QUENLOW_SCALE"), resources ? resources : "", std::getenv("GDK_SCALE"));
@@ -303,6 +397,8 @@ bool X11Backend::Create(int left, int top, int clientWidth, int clientHeight, st
   S->height = clientHeight;
   S->clientOrigin = {left, top};
   SetWindowProperties(*S, S->window, title, S->atoms.netWmWindowTypeNormal);
+  Atom protocols[] = {S->atoms.wmDeleteWindow, S->atoms.netWmPing, S->atoms.wmTakeFocus};
+  XSetWMProtocols(S->display, S->window, protocols, 3);
   SetSizeHints(*S, left, top, clientWidth, clientHeight);
   SetMotifHints(*S, S->window, mwm::FuncResize | mwm::FuncMove | mwm::FuncMinimize | mwm::FuncClose,
                 mwm::DecorBorder | mwm::DecorResizeH | mwm::DecorTitle | mwm::DecorMenu | mwm::DecorMinimize);
@@ -345,16 +441,15 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
     return e;
   }
   if (!S->display) return std::nullopt;
-  std::optional<Clock::time_point> deadline;
-  if (timeoutMs >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const WaitDeadline deadline(timeoutMs);
   for (;;) {
     while (XPending(S->display) > 0) {
       XEvent e;
       XNextEvent(S->display, &e);
-      if (AnswerPing(*S, e)) continue;
+      if (AnswerPing(*S, e) || AnswerTakeFocus(*S, e)) continue;
       if (auto event = TranslateEvent(*S, e)) return event;
     }
-    const int left = MillisecondsLeft(deadline);
+    const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
     WaitReadable(S->display, left);
   }

@@ -56,9 +56,11 @@ void HandleMainEvent(X11State& s, XEvent& e) {
       break;
     case WindowEvent::Kind::Resize:
     case WindowEvent::Kind::Close:
+    case WindowEvent::Kind::FocusIn:
+    case WindowEvent::Kind::FocusOut:
       s.deferred.push_back(*event);
       break;
-    default:  // the mouse belongs to the box
+    default:  // the mouse and the keys belong to the box
       break;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The X headers, with Xlib's Expose, FocusIn and FocusOut macros taken back: they would turn
 // WindowEvent::Kind's names into numbers. Every file here includes X11 through this one.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 struct X11Atoms {
   Atom wmProtocols = 0;
   Atom wmDeleteWindow = 0;
+  Atom wmTakeFocus = 0;
   Atom netWmPing = 0;
   Atom netWmName = 0;
   Atom netWmIconName = 0;
@@ -56,6 +58,7 @@ struct X11State {
   Point frameOffset;                 // the frame's left and top, from _NET_FRAME_EXTENTS
   Rect exposed;                      // the Expose series so far
   std::deque<WindowEvent> deferred;  // what came for the main window while the error box was up
+  std::bitset<256> keysDown;         // by keycode: a press of a key already down is a repeat
 };
 
 // The program's view of one X event; nothing when the event only updates the state, belongs to
@@ -64,6 +67,8 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e);
 
 // Answers the window manager's _NET_WM_PING; true when e was one.
 bool AnswerPing(X11State& s, const XEvent& e);
+// Takes the keyboard focus when the window manager offers it (WM_TAKE_FOCUS); true when e was that.
+bool AnswerTakeFocus(X11State& s, const XEvent& e);
 
 // Waits until the window is mapped, leaving every other event queued; false on timeout.
 bool WaitForMap(Display* display, Window window, int timeoutMs);

@@ -107,6 +107,10 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
                       std::to_string(x) + " " + std::to_string(y) + " click 1"));
   }
+  bool Focus() {
+    return Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow));
+  }
+  bool Key(const std::string& key) { return Shell("DISPLAY=" + FServer.Name() + " xdotool key " + key); }
   // On this test's own connection, synced: what the test asks next is ordered after it.
   void ResizeTo(int width, int height) {
     XResizeWindow(FDisplay, FWindow, unsigned(width), unsigned(height));
@@ -207,6 +211,39 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
   // No click from here on: only the timer can show the third drive.
   ASSERT_TRUE(Mount(images[2], dir.Subdir(names[2])));
   EXPECT_TRUE(ShowsRendering(12s)) << "the timer";
+}
+
+// The keys go to the window that has the focus; with no window manager the test gives it.
+TEST_F(ProgramTest, WithTheFocusF5SurveysAsAClickOnTheBandDoes) {
+  NeedMounts();
+  TempDir dir;
+  const std::string image = MakeImage(dir, "d");
+  if (image.empty()) GTEST_SKIP() << "mkfs.ext4 did not make an image";
+  Start();
+  ASSERT_TRUE(Focus());
+  const Surface before = Capture();
+  ASSERT_TRUE(Mount(image, dir.Subdir("d"))) << "loop devices unusable";
+  ASSERT_TRUE(Key("F5"));
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  if (Same(Capture(), before))
+    ADD_FAILURE() << "F5 did not survey";
+  else if (!BeforeFirstTick())
+    GTEST_SKIP() << "the window showed the new drive, but the timer may have ticked by then";
+  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the window differs from quenlow-render window --live";
+}
+
+TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) {
+  Start();
+  ASSERT_TRUE(Focus());
+  const Surface top = Capture();
+  for (const char* key : {"End", "Prior", "Up", "Next", "Down"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(Key(key));
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    EXPECT_FALSE(Same(Capture(), top)) << "the list is not at its top";
+  }
+  ASSERT_TRUE(Key("Home"));
+  EXPECT_TRUE(ShowsRendering(3s)) << "back at the top, the window differs from quenlow-render window --live";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {

@@ -79,6 +79,16 @@ TEST(Windows1252, RoundTrip) {
   }
 }
 
+// Every byte becomes the UTF-8 of the character it stands for, whole texts byte by byte.
+TEST(Windows1252, ToUtf8) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, char(b));
+    EXPECT_EQ(Shown(Utf8FromWindows1252(byte)), Shown(Utf8(FromWindows1252(static_cast<unsigned char>(b))))) << b;
+  }
+  EXPECT_EQ(Shown(Utf8FromWindows1252("d: /media/\x80 \xDC" "ber\x85")), "d: /media/\\xE2\\x82\\xAC \\xC3\\x9Cber\\xE2\\x80\\xA6");
+  EXPECT_EQ(Utf8FromWindows1252(""), "");
+}
+
 std::vector<int> Shape(FontFace& face, unsigned char c) {
   const Glyph& g = face.glyph(c);
   std::vector<int> shape{g.advance};

@@ -571,6 +571,162 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
   EXPECT_FALSE(Contains(after, "up"));
 }
 
+// The events until the focus-out or key-up the test waits for (others before it included).
+std::vector<WindowEvent> EventsThrough(X11Backend& b, WindowEvent::Kind last, int timeoutMs = 5000) {
+  std::vector<WindowEvent> events;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const std::optional<WindowEvent> e = b.WaitEvent(int(left));
+    if (!e || e->kind == WindowEvent::Kind::MouseMove || e->kind == WindowEvent::Kind::Expose) continue;
+    events.push_back(*e);
+    if (e->kind == last) break;
+  }
+  return events;
+}
+
+void SendTakeFocus(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_TAKE_FOCUS", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+TEST_F(X11BackendTest, TheWindowTakesTheFocusItIsOfferedAndReportsItsComingAndGoing) {
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  const Window main = Main(*b);
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_TRUE(XGetWMProtocols(Peer, main, &protocols, &count));
+  const std::vector<Atom> list(protocols, protocols + count);
+  XFree(protocols);
+  EXPECT_NE(std::find(list.begin(), list.end(), XInternAtom(Peer, "WM_TAKE_FOCUS", False)), list.end());
+  XWMHints* hints = XGetWMHints(Peer, main);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_TRUE((hints->flags & InputHint) && hints->input);
+  XFree(hints);
+
+  SendTakeFocus(Peer, main);
+  EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::FocusIn)), std::vector<std::string>{"focus in"});
+  EXPECT_TRUE(HasFocus(Peer, main));
+  XSetInputFocus(Peer, None, RevertToNone, CurrentTime);
+  XSync(Peer, False);
+  EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::FocusOut)), std::vector<std::string>{"focus out"});
+}
+
+// Each key as xdotool types it to the focused window: the key the program answers, and the
+// system's own account of it.
+TEST_F(X11BackendTest, KeysArriveWithTheKeyTheProgramAnswersAndTheSystemsAccount) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  XSetInputFocus(Peer, Main(*b), RevertToParent, CurrentTime);
+  XSync(Peer, False);
+  ASSERT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::FocusIn)), std::vector<std::string>{"focus in"});
+  // Keys the US map lacks go on spare keycodes for the whole test: xdotool would map them for
+  // each key only, and take the map back before the window reads the key.
+  int minCode = 0, maxCode = 0;
+  XDisplayKeycodes(Peer, &minCode, &maxCode);
+  std::vector<KeyCode> spare;
+  for (int code = maxCode; code >= minCode && spare.size() < 2; --code) {
+    int perCode = 0;
+    KeySym* syms = XGetKeyboardMapping(Peer, KeyCode(code), 1, &perCode);
+    if (std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; })) spare.push_back(KeyCode(code));
+    XFree(syms);
+  }
+  ASSERT_EQ(spare.size(), 2u);
+  KeySym eacute[] = {XK_eacute}, smiley[] = {0x100263A};
+  XChangeKeyboardMapping(Peer, spare[0], 1, eacute, 1);
+  XChangeKeyboardMapping(Peer, spare[1], 1, smiley, 1);
+  XSync(Peer, False);
+  struct Case {
+    const char* typed;
+    TKey key;
+    KeySym sym;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"F5", TKey::F5, XK_F5, ""},
+      {"Up", TKey::Up, XK_Up, ""},
+      {"Down", TKey::Down, XK_Down, ""},
+      {"Prior", TKey::PageUp, XK_Prior, ""},
+      {"Next", TKey::PageDown, XK_Next, ""},
+      {"Home", TKey::Home, XK_Home, ""},
+      {"End", TKey::End, XK_End, ""},
+      {"KP_Up", TKey::Up, XK_KP_Up, ""},
+      {"a", TKey::Other, XK_a, "a"},
+      {"shift+a", TKey::Other, XK_A, "A"},
+      {"eacute", TKey::Other, XK_eacute, "\xC3\xA9"},
+      {"U263A", TKey::Other, 0x100263A, "\xE2\x98\xBA"},
+      {"Return", TKey::Other, XK_Return, "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(RunTool(DisplayName(), std::string("xdotool key ") + c.typed), 0);
+    // The press and release of the key typed, not of the Shift around it (which xdotool lets go
+    // first, so the release of shift+a is an a).
+    std::vector<WindowEvent> events;
+    unsigned code = 0;
+    for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+      const std::optional<WindowEvent> e = b->WaitEvent(100);
+      if (!e || (e->kind != WindowEvent::Kind::KeyDown && e->kind != WindowEvent::Kind::KeyUp)) continue;
+      if (!code && e->kind == WindowEvent::Kind::KeyDown && e->sysKey == c.sym) code = e->sysCode;
+      if (!code || e->sysCode != code) continue;
+      events.push_back(*e);
+      if (e->kind == WindowEvent::Kind::KeyUp) break;
+    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, WindowEvent::Kind::KeyDown);
+    EXPECT_EQ(events[0].key, c.key);
+    EXPECT_EQ(events[0].text, c.text);
+    EXPECT_FALSE(events[0].repeat);
+    EXPECT_EQ((events[0].modifiers & ShiftMask) != 0, c.sym == XK_A);
+    EXPECT_EQ(events[1].kind, WindowEvent::Kind::KeyUp);
+    EXPECT_EQ(events[1].key, c.key);
+  }
+  KeySym none[] = {NoSymbol};
+  for (KeyCode code : spare) XChangeKeyboardMapping(Peer, code, 1, none, 1);
+  XSync(Peer, False);
+
+  // Held, the key repeats its press with no release between; one release ends it.
+  ASSERT_EQ(RunTool(DisplayName(), "xset r on"), 0);
+  ASSERT_EQ(RunTool(DisplayName(), "xdotool keydown Down sleep 1.5 keyup Down"), 0);
+  const std::vector<WindowEvent> held = EventsThrough(*b, WindowEvent::Kind::KeyUp);
+  ASSERT_GE(held.size(), 3u) << "the server repeats a key held for 1.5 s";
+  EXPECT_FALSE(held.front().repeat);
+  for (std::size_t i = 1; i + 1 < held.size(); ++i) {
+    EXPECT_EQ(held[i].kind, WindowEvent::Kind::KeyDown);
+    EXPECT_TRUE(held[i].repeat);
+  }
+  EXPECT_EQ(held.back().kind, WindowEvent::Kind::KeyUp);
+}
+
+// A release the window never saw: the next move says no button is held.
+TEST_F(X11BackendTest, MovesCarryTheButtonsHeld) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  std::unique_ptr<X11Backend> b;
+  ASSERT_TRUE(Open(b)) << b->Error();
+  const std::string window = std::to_string(Main(*b));
+  const auto lastMove = [&](const std::string& command) {
+    RunTool(DisplayName(), command);
+    int buttons = -2;
+    for (const auto deadline = Clock::now() + 500ms; Clock::now() < deadline;)
+      if (const std::optional<WindowEvent> e = b->WaitEvent(50); e && e->kind == WindowEvent::Kind::MouseMove)
+        buttons = e->buttons;
+    return buttons;
+  };
+  EXPECT_EQ(lastMove("xdotool mousemove --window " + window + " 10 10 mousedown 1 mousemove --window " + window +
+                     " 20 20"),
+            ButtonBit(TMouseButton::mbLeft));
+  EXPECT_EQ(lastMove("xdotool mouseup 1 mousemove --window " + window + " 30 30"), 0);
+}
+
 // At a scale the window shows every pixel as a block, while the program keeps its own pixels;
 // the same whether the server enlarges the picture or the program does.
 TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels) {
