@@ -22,26 +22,28 @@ constexpr const char* kHelp =
     "Exit status: 0 when the window was closed (or for --help and --version), 1 when there is\n"
     "no display to show it on, 2 for a bad command line.\n";
 
+// The text for --help or --version as the only argument.
+std::optional<std::string> HelpOrVersion(std::string_view program, const char* help, int argc,
+                                         const char* const* argv) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view arg = argv[1];
+  if (arg == "--help" || arg == "-h") return help;
+  if (arg == "--version") return std::string(program) + " " QUENLOW_VERSION "\n";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<int> AnswerHelpOrVersion(std::string_view program, const char* help, int argc, const char* const* argv,
                                        std::FILE* out) {
-  if (argc != 2) return std::nullopt;
-  const std::string_view arg = argv[1];
-  if (arg == "--help" || arg == "-h") {
-    std::fputs(help, out);
-    return 0;
-  }
-  if (arg == "--version") {
-    std::fprintf(out, "%.*s %s\n", int(program.size()), program.data(), QUENLOW_VERSION);
-    return 0;
-  }
-  return std::nullopt;
+  const std::optional<std::string> text = HelpOrVersion(program, help, argc, argv);
+  if (!text) return std::nullopt;
+  std::fputs(text->c_str(), out);
+  return 0;
 }
 
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv) {
   if (argc < 2) return std::nullopt;
-  if (const std::optional<int> status = AnswerHelpOrVersion("quenlow", kHelp, argc, argv, out)) return status;
-  std::fputs("quenlow: unknown option or argument; try 'quenlow --help'\n", err);
-  return 2;
+  if (std::optional<std::string> text = HelpOrVersion("quenlow", kHelp, argc, argv)) return CommandLineAnswer{0, *text};
+  return CommandLineAnswer{2, "quenlow: unknown option or argument; try 'quenlow --help'\n"};
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // `--help` or `--version` as the only argument: prints `help`, or "PROGRAM VERSION", to `out` and
@@ -8,7 +9,14 @@
 std::optional<int> AnswerHelpOrVersion(std::string_view program, const char* help, int argc, const char* const* argv,
                                        std::FILE* out);
 
-// The window program takes no arguments but the two every Linux program answers. Returns the exit
-// status when the command line is answered here (--help and --version: 0; anything else: one line
-// on `err` and 2), nothing when the window should open.
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// A command line answered without opening the window: the exit status and the text to show, meant
+// for standard output when the status is 0 and for standard error otherwise. Where the text goes
+// is the platform's (platform/CommandLineOutput.h).
+struct CommandLineAnswer {
+  int status = 0;
+  std::string text;
+};
+
+// The window program takes no arguments but --help and --version. Nothing when the window should
+// open; --help and --version answer with status 0, anything else with one line and status 2.
+std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv);

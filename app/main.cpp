@@ -1,15 +1,18 @@
 // Quenlow: the capacity of every drive from C to Z in one window.
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
+#include "platform/CommandLineOutput.h"
 #include "platform/DriveList.h"
 #include "platform/WindowSystem.h"
 #include "ui/TApplication.h"
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> status = AnswerCommandLine(argc, argv, stdout, stderr)) return *status;
+  if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv))
+    return ShowCommandLineAnswer(answer->status, answer->text);
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   if (!backend) {
@@ -24,15 +27,14 @@ int main(int argc, char** argv) {
   backend->ModalStep = [&app] { return app.HandleMessage(0); };
   Application->Initialize();
   // A window the system refuses to make ends the program here, rather than leaving it running
-  // with nothing on the screen.
+  // with nothing on the screen; the line goes where a GUI program on Windows can be heard.
   try {
     Application->CreateForm(Form1);
     backend->SetAccessibleRoot(Form1);
     Application->Run();
   } catch (const std::runtime_error& e) {
     backend->SetAccessibleRoot(nullptr);
-    std::fprintf(stderr, "quenlow: %s\n", e.what());
-    return 1;
+    return ShowCommandLineAnswer(1, std::string("quenlow: ") + e.what() + "\n");
   }
   backend->SetAccessibleRoot(nullptr);
   return 0;

@@ -1,6 +1,7 @@
 // The real program as a whole process on a private Xvfb, each figure beside xclock's in the same
 // run: time from fork to the first frame on screen (by the rule in bench/FirstFrame.h), peak
-// resident memory, and CPU while idle.
+// resident memory, and CPU while idle. The first frame is also measured against the smallest
+// Xlib window program (bench/x11/minimal.cpp), the limit a program of one window can reach.
 //
 // QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30).
 #include <unistd.h>
@@ -37,6 +38,7 @@ Program QuenlowAtScale2() {
   return p;
 }
 Program XClock() { return {"xclock", FindOnPath("xclock"), {}}; }
+Program MinimalX11() { return {"minimal-x11", access(MINIMAL_X11_BINARY, X_OK) == 0 ? MINIMAL_X11_BINARY : "", {}}; }
 
 // The private server and the bench's own connection to it, shared by every benchmark.
 class Screen : public WindowManager {
@@ -135,7 +137,7 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Program& p : {Quenlow(), QuenlowAtScale2(), XClock()})
+  for (const Program& p : {Quenlow(), QuenlowAtScale2(), MinimalX11(), XClock()})
     benchmark::RegisterBenchmark(("FirstFrame/" + p.name).c_str(), FirstFrame, p)
         ->UseManualTime()
         ->Iterations(1)
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
 
   return RunWithMedianRatios(
       argc, argv,
-      {{"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
+      {{"FirstFrame/quenlow", "FirstFrame/minimal-x11", "first frame, quenlow / minimal Xlib window (median)"},
+       {"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
        {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"}});
 }

@@ -170,28 +170,11 @@ FontFace* FreeTypeFontEngine::Open(const std::string& path, int faceIndex, int h
 // negative height matched against the strike's em (cell less internal leading), a positive one
 // against its cell.
 FontFace* FreeTypeFontEngine::OpenStrike(const std::string& path, int height, bool bold) {
-  FT_Face probe = nullptr;
-  if (FT_New_Face(FLibrary, path.c_str(), 0, &probe) != 0) return nullptr;
-  const FT_Long faces = probe->num_faces;
-  FT_Done_Face(probe);
-
-  int bestFace = -1, bestStrike = 0, bestDistance = INT_MAX, bestCell = INT_MAX;
-  for (FT_Long i = 0; i < faces; ++i) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(FLibrary, path.c_str(), i, &face) != 0) continue;
-    for (int s = 0; s < face->num_fixed_sizes; ++s) {
-      const FT_Bitmap_Size& size = face->available_sizes[s];
-      const int em = int((size.y_ppem + 32) >> 6);
-      const int distance = height < 0 ? std::abs(em + height) : std::abs(size.height - height);
-      if (distance < bestDistance || (distance == bestDistance && size.height < bestCell)) {
-        bestFace = int(i);
-        bestStrike = s;
-        bestDistance = distance;
-        bestCell = size.height;
-      }
-    }
-    FT_Done_Face(face);
-  }
+  // The choice is made once per file and height: a bold request and its regular twin share it.
+  const std::string choiceKey = path + '\n' + std::to_string(height);
+  auto choice = FStrikes.find(choiceKey);
+  if (choice == FStrikes.end()) choice = FStrikes.emplace(choiceKey, ChooseStrike(path, height)).first;
+  const auto [bestFace, bestStrike, bestCell] = choice->second;
   if (bestFace < 0) return nullptr;
 
   const std::string key = path + '\n' + std::to_string(bestFace) + "\ns" +
@@ -210,6 +193,31 @@ FontFace* FreeTypeFontEngine::OpenStrike(const std::string& path, int height, bo
   auto& slot = FFaces[key];
   slot = std::make_unique<FreeTypeFontFace>(face, ascent, bestCell, synthetic);
   return slot.get();
+}
+
+FreeTypeFontEngine::StrikeChoice FreeTypeFontEngine::ChooseStrike(const std::string& path, int height) {
+  StrikeChoice best;
+  int bestDistance = INT_MAX;
+  FT_Long faces = 1;
+  for (FT_Long i = 0; i < faces; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(FLibrary, path.c_str(), i, &face) != 0) {
+      if (i == 0) return best;
+      continue;
+    }
+    if (i == 0) faces = face->num_faces;
+    for (int s = 0; s < face->num_fixed_sizes; ++s) {
+      const FT_Bitmap_Size& size = face->available_sizes[s];
+      const int em = int((size.y_ppem + 32) >> 6);
+      const int distance = height < 0 ? std::abs(em + height) : std::abs(size.height - height);
+      if (distance < bestDistance || (distance == bestDistance && size.height < best.cell)) {
+        best = {int(i), s, size.height};
+        bestDistance = distance;
+      }
+    }
+    FT_Done_Face(face);
+  }
+  return best;
 }
 
 FontFace* FreeTypeFontEngine::Match(const std::string& family, int height, bool bold, bool italic) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,9 +46,17 @@ class FreeTypeFontEngine final : public FontEngine {
   FontFace* Resolve(const std::string& name, int height, bool bold, bool italic) override;
   FontFace* Open(const std::string& path, int faceIndex, int height, bool bold);
   FontFace* OpenStrike(const std::string& path, int height, bool bold);
+  // The face and strike of a bitmap font file nearest a height; face -1 when there is none.
+  struct StrikeChoice {
+    int face = -1;
+    int strike = 0;
+    int cell = INT_MAX;
+  };
+  StrikeChoice ChooseStrike(const std::string& path, int height);
   FontFace* Match(const std::string& family, int height, bool bold, bool italic);
 
   FontPlaces FPlaces;
   FT_LibraryRec_* FLibrary = nullptr;
   std::map<std::string, std::unique_ptr<FreeTypeFontFace>> FFaces;  // by file, face index, size, bold
+  std::map<std::string, StrikeChoice> FStrikes;                      // by file and height
 };

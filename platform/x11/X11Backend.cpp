@@ -412,6 +412,13 @@ bool X11Backend::Create(int left, int top, int clientWidth, int clientHeight, st
 void X11Backend::Show() {
   if (!S->window || S->mapped) return;  // a mapped window would never report a map again
   XMapWindow(S->display, S->window);
+  XFlush(S->display);
+  // The picture's image is made while the window manager maps the window, so that its round trips
+  // to the server (the shared-memory queries and attach) overlap that wait.
+  if (!S->image) {
+    S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, S->scale, S->allowRender);
+    S->image->Prepare(S->width / S->scale, S->height / S->scale);
+  }
   // A window manager may take a moment; past that, showing goes on without waiting.
   S->mapped = WaitForMap(S->display, S->window, 5000);
 }

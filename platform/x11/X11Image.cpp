@@ -32,8 +32,12 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, bool tryShm, int
 
 X11Image::~X11Image() { Release(); }
 
+void X11Image::Prepare(int width, int height) {
+  if (!FImage || width != FWidth || height != FHeight) Allocate(width, height);
+}
+
 void X11Image::Update(const Surface& surface, const Rect& r) {
-  if (surface.width() != FWidth || surface.height() != FHeight || FSource) {
+  if (!FImage || surface.width() != FWidth || surface.height() != FHeight || FScaledPut) {
     Allocate(surface.width(), surface.height());
     Convert(surface, surface.bounds());
     return;
@@ -56,6 +60,7 @@ void X11Image::Put(Drawable drawable, GC gc, const Rect& r) {
     XPutImage(FDisplay, to, gc, FImage, c.left, c.top, c.left, c.top, w, h);
   }
   if (FSource) {
+    FScaledPut = true;
     // A picture of the window for this one request: it can never outlive the window.
     const Picture window = XRenderCreatePicture(FDisplay, drawable, FRenderFormat, 0, nullptr);
     const int n = FScale;
@@ -138,6 +143,7 @@ void X11Image::Release() {
   if (FPixmap) XFreePixmap(FDisplay, FPixmap);
   FSource = 0;
   FPixmap = 0;
+  FScaledPut = false;
   if (!FImage) return;
   if (FShared) {
     XShmDetach(FDisplay, &FSegment);  // the server keeps its own mapping until it detaches

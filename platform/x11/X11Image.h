@@ -27,6 +27,8 @@ class X11Image {
   X11Image(const X11Image&) = delete;
   X11Image& operator=(const X11Image&) = delete;
 
+  // Makes the image for a surface of this size ahead of the first Update.
+  void Prepare(int width, int height);
   // Takes the part r of the surface; when the surface's size changed, all of it.
   void Update(const Surface& surface, const Rect& r);
   // Sends the part r to the drawable (clipped to the image) and flushes.
@@ -58,6 +60,7 @@ class X11Image {
   bool FFirstPicture = true;
   Pixmap FPixmap = 0;  // while the server scales: the image's copy on the server, at its size
   Picture FSource = 0;  // that pixmap, enlarged by the scale
+  bool FScaledPut = false;  // the server has shown a picture from FSource
   int FWidth = 0;  // the surface's size, not the image's
   int FHeight = 0;
 };

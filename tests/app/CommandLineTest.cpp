@@ -15,22 +15,15 @@ struct Answer {
   std::string err;
 };
 
-std::string Contents(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
-  std::fclose(f);
-  return text;
-}
-
+// The answer as the Linux program shows it: the text on standard output for status 0, else on
+// standard error.
 Answer Ask(std::vector<const char*> args) {
   args.insert(args.begin(), "quenlow");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
   Answer a;
-  a.status = AnswerCommandLine(int(args.size()), args.data(), out, err);
-  a.out = Contents(out);
-  a.err = Contents(err);
+  if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(int(args.size()), args.data())) {
+    a.status = answer->status;
+    (answer->status == 0 ? a.out : a.err) = answer->text;
+  }
   return a;
 }
 
