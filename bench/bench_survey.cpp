@@ -1,23 +1,35 @@
 // The survey pass over C..Z with the real Linux drives and an unchanged mount table, against the
-// least it must cost: one statvfs per lettered drive and one poll of the mount table. Then a pass
-// over twenty network mounts whose statfs answers after 250 ms, against one such answer. Prints
-// the ratios at the end.
+// least it must cost: one statvfs per lettered drive and one poll of the mount table. Then, in a
+// private mount namespace over FUSE mounts this program serves (root only): what starting a pass
+// over twenty mounts that may block costs, the idle CPU a pass every 5 s costs with twenty mounts
+// that answer at once, a pass over twenty mounts that answer after 250 ms against one such answer,
+// and the threads and worker processes the program holds with none, twenty and twenty hung mounts.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "MountHelpers.h"
 #include "bench/RatioReporter.h"
+#include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
 #include "survey/SurveyPass.h"
 
 namespace {
+
+constexpr auto kSlowAnswer = std::chrono::milliseconds(250);
+constexpr double kTimerSeconds = 5;  // the program's pass interval
 
 class NoTarget final : public SurveyTarget {
  public:
@@ -29,23 +41,25 @@ class NoTarget final : public SurveyTarget {
   void SelectDrive(std::string_view, char) override {}
 };
 
-std::vector<std::string> MountPoints(LinuxDrives& drives) {
+std::unique_ptr<DriveEngine> RealDrives() { return std::make_unique<DriveEngine>(std::make_unique<LinuxDrives>()); }
+
+std::vector<std::string> MountPoints(DriveList& drives) {
   std::vector<std::string> points;
   for (const TDriveItem& item : drives.Drives()) points.push_back(item.Name.substr(3));  // "c: /path"
   return points;
 }
 
 void SurveyPass(benchmark::State& state) {
-  LinuxDrives drives;
+  const auto drives = RealDrives();
   NoTarget target;
-  for (auto _ : state) RunSurveyPass(drives, target);
-  state.counters["drives"] = double(MountPoints(drives).size());
+  for (auto _ : state) RunSurveyPass(*drives, target);
+  state.counters["drives"] = double(MountPoints(*drives).size());
 }
 BENCHMARK(SurveyPass);
 
 void StatvfsAndPoll(benchmark::State& state) {
-  LinuxDrives drives;
-  const std::vector<std::string> points = MountPoints(drives);
+  const auto drives = RealDrives();
+  const std::vector<std::string> points = MountPoints(*drives);
   const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   for (auto _ : state) {
     pollfd p{fd, POLLPRI, 0};
@@ -61,48 +75,136 @@ void StatvfsAndPoll(benchmark::State& state) {
 }
 BENCHMARK(StatvfsAndPoll);
 
-constexpr auto kSlowAnswer = std::chrono::milliseconds(250);
-
-// Twenty NFS mounts beside the root, and no change ever.
-class SlowMountTable final : public MountTableSource {
+// Twenty FUSE mounts in this process's private mount namespace, answering statfs after `holdFor`
+// (never, when none).
+class Mounts {
  public:
-  bool Changed() override { return false; }
-  std::string Read() override {
-    std::string text = "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
-    for (int i = 0; i < 20; ++i)
-      text += std::to_string(40 + i) + " 1 0:" + std::to_string(60 + i) + " / /mnt/far" + std::to_string(i) +
-              " rw - nfs4 far:/" + std::to_string(i) + " rw\n";
-    return text;
+  explicit Mounts(std::optional<std::chrono::milliseconds> holdFor) {
+    if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) {
+      FError = why;
+      return;
+    }
+    for (int i = 0; i < 20 && FError.empty(); ++i) {
+      FServers.push_back(std::make_unique<HangingFuse>(FDir.Subdir(std::to_string(i)), holdFor));
+      FError = FServers.back()->Error();
+    }
   }
+  ~Mounts() {
+    for (auto& server : FServers) server->Release();
+  }
+  const std::string& Error() const { return FError; }
+
+ private:
+  TempDir FDir;
+  std::vector<std::unique_ptr<HangingFuse>> FServers;
+  std::string FError;
 };
 
-// Each statfs is asked by a child process, as for a real network mount, and answers after the
-// server's delay.
-int SlowStatvfs(const char* path, struct statvfs* out) {
-  const auto answer = std::chrono::steady_clock::now() + kSlowAnswer;
-  const int result = StatvfsInChild("/", out);
-  if (std::string_view(path) != "/") std::this_thread::sleep_until(answer);
-  return result;
+// Counts the answers of the pass last run's watched drives.
+int Counted(DriveList& drives) {
+  int counted = 0;
+  for (DriveNumber d = kFirstDrive + 1; d <= kLastDrive; ++d) counted += drives.DriveTotalBytes(d) > 0;
+  return counted;
 }
 
-void SlowMountsPass(benchmark::State& state) {
-  LinuxDrivesOptions options;
-  options.mountTable = std::make_unique<SlowMountTable>();
-  options.statvfs = SlowStatvfs;
-  LinuxDrives drives(std::move(options));
-  NoTarget target;
-  for (auto _ : state) RunSurveyPass(drives, target);
+// CPU seconds of this process and of its worker processes so far.
+double CpuSeconds() {
+  rusage self{};
+  ::getrusage(RUSAGE_SELF, &self);
+  double seconds = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) + double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+  for (int pid : WorkerProcesses()) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;  // state ... cmajflt
+    double utime = 0, stime = 0;
+    fields >> utime >> stime;
+    seconds += (utime + stime) / double(::sysconf(_SC_CLK_TCK));
+  }
+  return seconds;
 }
-BENCHMARK(SlowMountsPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+void Held(benchmark::State& state) {
+  state.counters["threads"] = ThreadCount();
+  state.counters["processes"] = double(WorkerProcesses().size());
+}
+
+void StartPassOver20Mounts(benchmark::State& state) {
+  Mounts mounts(std::chrono::milliseconds(0));
+  if (!mounts.Error().empty()) return state.SkipWithError(mounts.Error().c_str());
+  const auto drives = RealDrives();
+  int counted = 20;
+  for (auto _ : state) {
+    drives->StartPass();
+    state.PauseTiming();
+    counted = std::min(counted, Counted(*drives));
+    state.ResumeTiming();
+  }
+  state.counters["counted"] = counted;
+  Held(state);
+}
+BENCHMARK(StartPassOver20Mounts)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void IdleCpuWith20Mounts(benchmark::State& state) {
+  Mounts mounts(std::chrono::milliseconds(0));
+  if (!mounts.Error().empty()) return state.SkipWithError(mounts.Error().c_str());
+  const auto drives = RealDrives();
+  NoTarget target;
+  RunSurveyPass(*drives, target);  // the workers are made
+  const double before = CpuSeconds();
+  for (auto _ : state) RunSurveyPass(*drives, target);
+  const double perPass = (CpuSeconds() - before) / double(state.iterations());
+  state.counters["cpu_us_per_pass"] = perPass * 1e6;
+  state.counters["idle_cpu_percent"] = perPass / kTimerSeconds * 100;
+}
+BENCHMARK(IdleCpuWith20Mounts)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+void SlowMountsPass(benchmark::State& state) {
+  Mounts mounts(kSlowAnswer);
+  if (!mounts.Error().empty()) return state.SkipWithError(mounts.Error().c_str());
+  const auto drives = RealDrives();
+  NoTarget target;
+  int counted = 20;
+  for (auto _ : state) {
+    RunSurveyPass(*drives, target);
+    state.PauseTiming();
+    counted = std::min(counted, Counted(*drives));  // the pass's own figures, asked no more
+    state.ResumeTiming();
+  }
+  state.counters["counted_min"] = counted;
+}
+BENCHMARK(SlowMountsPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void OneSlowAnswer(benchmark::State& state) {
   for (auto _ : state) std::this_thread::sleep_for(kSlowAnswer);
 }
 BENCHMARK(OneSlowAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
+void HeldWithNoMounts(benchmark::State& state) {
+  if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) return state.SkipWithError(why.c_str());
+  const auto drives = RealDrives();
+  NoTarget target;
+  for (auto _ : state) RunSurveyPass(*drives, target);
+  Held(state);
+}
+BENCHMARK(HeldWithNoMounts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void HeldWith20HungMounts(benchmark::State& state) {
+  Mounts mounts(std::nullopt);
+  if (!mounts.Error().empty()) return state.SkipWithError(mounts.Error().c_str());
+  const auto drives = RealDrives();
+  NoTarget target;
+  for (auto _ : state) RunSurveyPass(*drives, target);
+  Held(state);
+}
+BENCHMARK(HeldWith20HungMounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  double load[3] = {};
+  if (::getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f on %ld cores\n", load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
   return RunWithRatios(argc, argv, {{"SurveyPass", "StatvfsAndPoll", "pass / (statvfs per drive + poll)"},
                                     {"SlowMountsPass", "OneSlowAnswer", "pass over 20 slow mounts / one slow answer"}});
 }

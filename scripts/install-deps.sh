@@ -11,7 +11,7 @@ linux=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-liberation
   xvfb xdotool x11-utils x11-apps imagemagick
-  e2fsprogs util-linux libclang-rt-14-dev
+  e2fsprogs util-linux libclang-rt-14-dev openssh-server openssh-client sshfs
   desktop-file-utils appstream man-db x11-xserver-utils
 )
 windows=(g++-mingw-w64-x86-64-posix icoutils googletest wine wine64)

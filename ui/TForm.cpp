@@ -167,27 +167,33 @@ void TForm::SetAccListener(TAccListener* listener) {
 
 namespace {
 
-// Changes of one kind that cancel or repeat each other are noted once.
-int ChangeClass(TAccChange change) {
+// What a change is about: changes about the same thing cancel or repeat each other, so each control
+// notes one of each and its flush tells whether it ends changed.
+enum class Aspect { Visibility, Focus, Value, Name, Bounds };
+
+Aspect AspectOf(TAccChange change) {
   switch (change) {
     case TAccChange::acShown:
-    case TAccChange::acHidden: return 1;
+    case TAccChange::acHidden:
+    case TAccChange::acChildren: return Aspect::Visibility;
     case TAccChange::acFocusIn:
-    case TAccChange::acFocusOut: return 2;
+    case TAccChange::acFocusOut: return Aspect::Focus;
     case TAccChange::acValue:
-    case TAccChange::acScrolled: return 3;
-    default: return 10 + int(change);
+    case TAccChange::acScrolled: return Aspect::Value;
+    case TAccChange::acName: return Aspect::Name;
+    case TAccChange::acBounds: return Aspect::Bounds;
   }
+  return Aspect::Name;
 }
 
 }  // namespace
 
 void TForm::NoteAccChange(TControl& control, TAccChange change) {
-  const int kind = ChangeClass(change);
+  const Aspect aspect = AspectOf(change);
   // A container that is not exposed still changes what its parent holds when it shows or hides.
-  if (!control.AccExposed() && kind != 1) return;
+  if (!control.AccExposed() && aspect != Aspect::Visibility) return;
   for (const AccPending& p : FAccPending)
-    if (p.control == &control && ChangeClass(p.change) == kind) return;
+    if (p.control == &control && AspectOf(p.change) == aspect) return;
   FAccPending.push_back({&control, change, control.AccName(), control.AccValue(), control.Visible(), FFocused, control.AccRect()});
   if (change != TAccChange::acName) return;
   // A panel named after a control inside it changes name with it.
@@ -206,7 +212,7 @@ void TForm::FlushAccChanges() {
   // What changed inside a panel that has just been shown comes with it, untold.
   std::vector<const TControl*> shown;
   for (const AccPending& p : pending)
-    if (ChangeClass(p.change) == 1 && !p.visible && p.control->Visible()) shown.push_back(p.control);
+    if (AspectOf(p.change) == Aspect::Visibility && !p.visible && p.control->Visible()) shown.push_back(p.control);
   const auto insideShown = [&](const TControl& c) {
     for (const TControl* a = &c; a; a = a->Parent())
       if (std::find(shown.begin(), shown.end(), a) != shown.end()) return true;
@@ -214,24 +220,27 @@ void TForm::FlushAccChanges() {
   };
   for (const AccPending& p : pending) {
     TControl& c = *p.control;
-    if ((p.change == TAccChange::acName || p.change == TAccChange::acValue) && insideShown(c)) continue;
-    switch (ChangeClass(p.change)) {
-      case 1:
+    const Aspect aspect = AspectOf(p.change);
+    if ((aspect == Aspect::Name || aspect == Aspect::Value) && insideShown(c)) continue;
+    switch (aspect) {
+      case Aspect::Visibility:
         if (c.Visible() == p.visible) break;
         if (c.AccExposed()) FAccListener->AccChanged(c, c.Visible() ? TAccChange::acShown : TAccChange::acHidden);
         if (TControl* parent = c.AccParent()) FAccListener->AccChanged(*parent, TAccChange::acChildren);
         break;
-      case 2:
+      case Aspect::Focus:
         if (FFocused != p.focused) FAccListener->AccChanged(c, FFocused ? TAccChange::acFocusIn : TAccChange::acFocusOut);
         break;
-      case 3:
+      case Aspect::Value:
         if (!c.Showing() || c.AccValue() == p.value) break;
         FAccListener->AccChanged(c, TAccChange::acValue);
         if (p.change == TAccChange::acScrolled) FAccListener->AccChanged(c, TAccChange::acScrolled);
         break;
-      default:
-        if (p.change == TAccChange::acName && c.Showing() && c.AccName() != p.name) FAccListener->AccChanged(c, p.change);
-        if (p.change == TAccChange::acBounds && c.AccRect() != p.rect) FAccListener->AccChanged(c, p.change);
+      case Aspect::Name:
+        if (c.Showing() && c.AccName() != p.name) FAccListener->AccChanged(c, p.change);
+        break;
+      case Aspect::Bounds:
+        if (c.AccRect() != p.rect) FAccListener->AccChanged(c, p.change);
         break;
     }
   }

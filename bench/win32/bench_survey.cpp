@@ -1,6 +1,6 @@
 // The survey pass over C..Z with the system's drives, against the least it must cost: one
 // GetDiskFreeSpaceExA for each letter, since only asking finds a drive that came since the last
-// pass. Then against the queries of the drives there are alone. Google Benchmark has no MinGW
+// pass (the pass asks each on a worker thread of its own, and its kind too). Then against the queries of the drives there are alone. Google Benchmark has no MinGW
 // build here: this times itself, taking the fastest of many rounds of each, and prints the
 // ratios at the end as bench/RatioReporter.h does.
 #include <windows.h>
@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/DriveEngine.h"
 #include "platform/win32/Win32Drives.h"
 #include "survey/SurveyPass.h"
 
@@ -46,7 +48,7 @@ struct Benchmark {
 }  // namespace
 
 int main() {
-  Win32Drives drives;
+  DriveEngine drives(std::make_unique<Win32Drives>());
   NoTarget target;
   std::vector<std::string> letters, present;
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {

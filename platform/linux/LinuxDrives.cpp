@@ -4,13 +4,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cassert>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "gfx/Windows1252.h"
+#include "platform/DriveEngine.h"
+#include "platform/ThreadWorker.h"
 #include "platform/linux/ProcMountTable.h"
+#include "platform/linux/StatvfsChild.h"
 
 namespace {
 
@@ -57,96 +61,80 @@ TDriveType TypeOf(const MountEntry& m, const std::string& sysfs) {
   return TDriveType::dtFixed;
 }
 
+// Where the table has no entry for / (in a chroot), the filesystem that holds / is still C.
+void AddRoot(std::vector<MountEntry>& table) {
+  if (std::any_of(table.begin(), table.end(), [](const MountEntry& m) { return m.mountPoint == "/"; })) return;
+  struct stat st {};
+  const bool known = ::stat("/", &st) == 0;
+  MountEntry root{0, 0, known ? major(st.st_dev) : 0, known ? minor(st.st_dev) : 0, "/", "/", "", ""};
+  table.insert(table.begin(), std::move(root));
+}
+
 }  // namespace
 
 LinuxDrives::LinuxDrives(LinuxDrivesOptions options)
     : FMountTable(options.mountTable ? std::move(options.mountTable) : std::make_unique<ProcMountTable>()),
-      FStatvfs(options.statvfs ? options.statvfs
-                               : StatvfsFunction([](const char* path, struct statvfs* out) { return ::statvfs(path, out); })),
-      FWatchedStatvfs(options.statvfs ? std::move(options.statvfs) : StatvfsFunction(StatvfsInChild)),
-      FTimeout(options.timeout),
+      FStatvfs(std::move(options.statvfs)),
       FSysfs(std::move(options.sysfs)) {
   FMountTable->Changed();  // what has changed so far is in the table read now
-  Reload();
+  FRead = Reload();
 }
 
-void LinuxDrives::Refresh() {
-  if (FMountTable->Changed() || FReadFailed) Reload();
-}
-
-void LinuxDrives::Reload() {
-  // A mount table always holds /: an empty one could not be read. The letters stay as they are,
-  // and the next refresh reads again, since the change note that asked for this one is spent.
+bool LinuxDrives::Reload() {
+  // A mount table always holds something: an empty one could not be read. The letters stay as
+  // they are, and the next pass reads again, since the change note that asked for this one is spent.
   std::vector<MountEntry> table = ParseMountInfo(FMountTable->Read());
   FReadFailed = table.empty();
-  if (FReadFailed) return;
+  if (FReadFailed) return false;
+  AddRoot(table);
   FTable = std::move(table);
-  const DriveLetters::Changes changes = FLetters.Assign(FTable);
-  ++FGeneration;  // a mount point may have changed even where the letters did not
+  FLetters.Assign(FTable);
+  return true;
+}
+
+bool LinuxDrives::Update(Layout& layout) {
+  if (!std::exchange(FRead, false)) {
+    if (!FMountTable->Changed() && !FReadFailed) return false;
+    if (!Reload()) return false;
+  }
   for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
     const MountEntry* m = FLetters.At(d);
-    if (changes.test(std::size_t(d))) {
-      // A query still outstanding on the old filesystem keeps running on its own.
-      FDrives[d] = Drive{};
-      if (m) FDrives[d].type = TypeOf(*m, FSysfs);
+    if (!m) {
+      layout[d].reset();
+      continue;
     }
+    // The same filesystem at the same place keeps its worker, and its kind is not looked up again.
+    std::string key = m->mountPoint;
+    for (const std::string& part : {m->fsType, m->source, std::to_string(m->devMajor), std::to_string(m->devMinor)})
+      key.append(1, '\0').append(part);
+    const char letter = DriveLetter(d);
+    Drive drive;
+    drive.view = DriveView{layout[d] && layout[d]->key == key ? layout[d]->view->type : TypeOf(*m, FSysfs),
+                           std::string{char(letter - 'A' + 'a'), ':', ' '} + ToWindows1252(m->mountPoint)};
+    drive.key = std::move(key);
     // Checked for every drive: a network mount made over the way to an old one counts too.
-    if (m && !FDrives[d].watch && StatfsMayBlock(*m, FTable))
-      FDrives[d].watch = std::make_unique<WatchedCall<SpaceFigures>>();
+    drive.mayBlock = StatfsMayBlock(*m, FTable);
+    layout[d] = std::move(drive);
   }
+  return true;
 }
 
-void LinuxDrives::StartPass() {
-  Refresh();
-  FPassStarted = true;
-  FDeadline = WatchedCall<SpaceFigures>::Clock::now() + FTimeout;
-  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
-    Drive& drive = FDrives[d];
-    drive.asked = false;
-    if (!drive.watch) continue;
-    // A FUSE request that the server has taken cannot be interrupted, not even by this process's
-    // exit: with StatvfsInChild, only a child process waits in it.
-    const std::string& path = FLetters.At(d)->mountPoint;
-    drive.watch->Start([statvfs = FWatchedStatvfs, path] { return AskStatvfs(statvfs, path); });
-  }
+DriveAnswer LinuxDrives::Ask(DriveNumber number, const Drive&) {
+  const MountEntry* m = FLetters.At(number);
+  if (!m) return {};
+  if (FStatvfs) return {AskStatvfs(FStatvfs, m->mountPoint), std::nullopt};
+  return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, m->mountPoint),
+          std::nullopt};
 }
 
-const SpaceFigures& LinuxDrives::Figures(DriveNumber drive) {
-  assert(FPassStarted && "StartPass begins every pass");
-  Drive& d = FDrives[drive];
-  if (!d.asked) {
-    const MountEntry* m = FLetters.At(drive);
-    d.figures = !m ? SpaceFigures{} : d.watch ? d.watch->Wait(FDeadline).value_or(SpaceFigures{}) : AskStatvfs(FStatvfs, m->mountPoint);
-    d.asked = true;
-  }
-  return d.figures;
-}
-
-std::int64_t LinuxDrives::DriveFreeBytes(DriveNumber drive) {
-  if (drive < kFirstDrive || drive > kLastDrive) return -1;
-  return Figures(drive).freeBytes;
-}
-
-std::int64_t LinuxDrives::DriveTotalBytes(DriveNumber drive) {
-  if (drive < kFirstDrive || drive > kLastDrive) return -1;
-  return Figures(drive).totalBytes;
-}
-
-std::vector<TDriveItem> LinuxDrives::Drives() {
-  Refresh();
-  std::vector<TDriveItem> items;
-  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
-    if (const MountEntry* m = FLetters.At(d)) {
-      const char letter = DriveLetter(d);
-      const std::string name = std::string{char(letter - 'A' + 'a'), ':', ' '} + ToWindows1252(m->mountPoint);
-      items.push_back({letter, FDrives[d].type, name});
-    }
-  }
-  return items;
+std::unique_ptr<DriveWorker> LinuxDrives::MakeWorker(DriveNumber number, const Drive&) {
+  const MountEntry* m = FLetters.At(number);
+  if (!m) return nullptr;
+  if (!FStatvfs) return StatvfsChild::Open(m->mountPoint);
+  return ThreadWorker::Open([statvfs = FStatvfs, path = m->mountPoint] { return DriveAnswer{AskStatvfs(statvfs, path), {}}; });
 }
 
 char LinuxDrives::CurrentDrive() {
-  Refresh();
   char buffer[PATH_MAX];
   if (!::getcwd(buffer, sizeof buffer)) return 0;
   const std::string_view cwd = buffer;
@@ -161,4 +149,4 @@ char LinuxDrives::CurrentDrive() {
   return d ? DriveLetter(d) : 0;
 }
 
-std::unique_ptr<DriveList> OpenDriveList() { return std::make_unique<LinuxDrives>(); }
+std::unique_ptr<DriveList> OpenDriveList() { return std::make_unique<DriveEngine>(std::make_unique<LinuxDrives>()); }

@@ -2,9 +2,14 @@
 
 #include <winnetwk.h>
 
-#include <cassert>
 #include <cctype>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/DriveEngine.h"
+#include "platform/ThreadWorker.h"
 
 namespace {
 
@@ -37,12 +42,6 @@ SpaceFigures AskDiskFreeSpace(Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, cons
   return {Bytes(cluster, freeClusters), Bytes(cluster, totalClusters)};
 }
 
-bool SpaceMayBlock(TDriveType type) {
-  return type == TDriveType::dtNetwork || type == TDriveType::dtRemovable || type == TDriveType::dtCDROM;
-}
-
-bool NameMayBlock(TDriveType type) { return type == TDriveType::dtNetwork || type == TDriveType::dtCDROM; }
-
 std::string BracketedLabel(const char* root) {
   char label[MAX_PATH + 1];
   if (!GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) label[0] = '\0';
@@ -74,22 +73,8 @@ Win32Drives::DiskFreeSpaceEx FindDiskFreeSpaceEx(const std::function<FARPROC(con
   return reinterpret_cast<Win32Drives::DiskFreeSpaceEx>(reinterpret_cast<void (*)()>(lookUp("GetDiskFreeSpaceExA")));
 }
 
-}  // namespace
-
-Win32Drives::Win32Drives(Win32DrivesOptions options)
-    : FDiskFreeSpaceEx(FindDiskFreeSpaceEx(options.lookUp ? options.lookUp : LookUpInKernel32)),
-      FDriveType(options.driveType ? std::move(options.driveType) : GetDriveTypeA),
-      FTimeout(options.timeout) {
-  const DWORD letters = GetLogicalDrives();
-  for (DriveNumber d = 1; d <= kLastDrive; ++d) {
-    if (!(letters & (DWORD(1) << (d - 1)))) continue;
-    FDrives[d].type = TypeOf(d);
-    FDrives[d].answering = FDrives[d].type.has_value();
-  }
-}
-
-std::optional<TDriveType> Win32Drives::TypeOf(DriveNumber drive) const {
-  switch (FDriveType(Root(drive).path)) {
+std::optional<TDriveType> KindOf(UINT type) {
+  switch (type) {
     case DRIVE_REMOVABLE: return TDriveType::dtRemovable;
     case DRIVE_FIXED: return TDriveType::dtFixed;
     case DRIVE_REMOTE: return TDriveType::dtNetwork;
@@ -99,65 +84,61 @@ std::optional<TDriveType> Win32Drives::TypeOf(DriveNumber drive) const {
   }
 }
 
-void Win32Drives::StartPass() {
-  FPassStarted = true;
-  FDeadline = WatchedCall<SpaceFigures>::Clock::now() + FTimeout;
-  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
-    Drive& drive = FDrives[d];
-    drive.asked = false;
-    if (drive.type && SpaceMayBlock(*drive.type))
-      drive.space.Start([diskFreeSpaceEx = FDiskFreeSpaceEx, root = Root(d)] {
-        return AskDiskFreeSpace(diskFreeSpaceEx, root.path);
-      });
-  }
-}
+// One letter's queries, on its worker's thread. The name is asked again only when the kind changes
+// or the drive starts to answer after failing: another drive may have taken the letter meanwhile.
+class LetterQuery {
+ public:
+  LetterQuery(DriveNumber drive, Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, std::function<UINT(const char*)> driveType)
+      : FDrive(drive), FDiskFreeSpaceEx(diskFreeSpaceEx), FDriveType(std::move(driveType)) {}
 
-const SpaceFigures& Win32Drives::Figures(DriveNumber drive) {
-  assert(FPassStarted && "StartPass begins every pass");
-  Drive& d = FDrives[drive];
-  if (!d.asked) {
-    d.asked = true;
-    d.figures = d.type && SpaceMayBlock(*d.type) ? d.space.Wait(FDeadline).value_or(SpaceFigures{})
-                                                 : AskDiskFreeSpace(FDiskFreeSpaceEx, Root(drive).path);
-    const bool answers = d.figures.freeBytes != -1;
-    if (answers && !d.answering) {
-      // Another drive may have taken the letter meanwhile; one that has just answered is there to be asked.
-      d.type = TypeOf(drive);
-      ++FGeneration;
+  DriveAnswer operator()() {
+    const Root root(FDrive);
+    const std::optional<TDriveType> type = KindOf(FDriveType(root.path));
+    DriveAnswer answer;
+    if (!type) {
+      FType.reset();
+      return answer;
     }
-    d.answering = answers;
+    answer.figures = AskDiskFreeSpace(FDiskFreeSpaceEx, root.path);
+    const bool answers = answer.figures.freeBytes != -1;
+    if (type != FType || (answers && !FAnswering)) {
+      const char letter = DriveLetter(FDrive);
+      FName = std::string{char(letter - 'A' + 'a'), ':'} + NameSuffix(FDrive, *type);
+    }
+    FType = type;
+    FAnswering = answers;
+    answer.view = DriveView{*type, FName};
+    return answer;
   }
-  return d.figures;
+
+ private:
+  DriveNumber FDrive;
+  Win32Drives::DiskFreeSpaceEx FDiskFreeSpaceEx;
+  std::function<UINT(const char*)> FDriveType;
+  std::optional<TDriveType> FType;  // as last asked
+  bool FAnswering = false;
+  std::string FName;
+};
+
+}  // namespace
+
+Win32Drives::Win32Drives(Win32DrivesOptions options)
+    : FDiskFreeSpaceEx(FindDiskFreeSpaceEx(options.lookUp ? options.lookUp : LookUpInKernel32)),
+      FDriveType(options.driveType ? std::move(options.driveType) : GetDriveTypeA) {}
+
+bool Win32Drives::Update(Layout& layout) {
+  // The letters stay; what is at each one only its worker finds out.
+  if (layout[kFirstDrive]) return false;
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) layout[d] = Drive{std::string(1, DriveLetter(d)), true, {}};
+  return true;
 }
 
-std::int64_t Win32Drives::DriveFreeBytes(DriveNumber drive) {
-  if (drive < kFirstDrive || drive > kLastDrive) return -1;
-  return Figures(drive).freeBytes;
+DriveAnswer Win32Drives::Ask(DriveNumber number, const Drive&) {
+  return LetterQuery(number, FDiskFreeSpaceEx, FDriveType)();
 }
 
-std::int64_t Win32Drives::DriveTotalBytes(DriveNumber drive) {
-  if (drive < kFirstDrive || drive > kLastDrive) return -1;
-  return Figures(drive).totalBytes;
-}
-
-std::vector<TDriveItem> Win32Drives::Drives() {
-  if (FItemsGeneration == FGeneration) return FItems;
-  const auto deadline = WatchedCall<std::string>::Clock::now() + FTimeout;
-  for (DriveNumber d = 1; d <= kLastDrive; ++d) {
-    const std::optional<TDriveType> type = FDrives[d].type;
-    if (type && NameMayBlock(*type)) FDrives[d].name.Start([d, type = *type] { return NameSuffix(d, type); });
-  }
-  FItems.clear();
-  for (DriveNumber d = 1; d <= kLastDrive; ++d) {
-    const std::optional<TDriveType> type = FDrives[d].type;
-    if (!type) continue;
-    const std::string suffix =
-        NameMayBlock(*type) ? FDrives[d].name.Wait(deadline).value_or(" []") : NameSuffix(d, *type);
-    const char letter = DriveLetter(d);
-    FItems.push_back({letter, *type, std::string{char(letter - 'A' + 'a'), ':'} + suffix});
-  }
-  FItemsGeneration = FGeneration;
-  return FItems;
+std::unique_ptr<DriveWorker> Win32Drives::MakeWorker(DriveNumber number, const Drive&) {
+  return ThreadWorker::Open(LetterQuery(number, FDiskFreeSpaceEx, FDriveType));
 }
 
 char Win32Drives::CurrentDrive() {
@@ -168,4 +149,4 @@ char Win32Drives::CurrentDrive() {
   return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
-std::unique_ptr<DriveList> OpenDriveList() { return std::make_unique<Win32Drives>(); }
+std::unique_ptr<DriveList> OpenDriveList() { return std::make_unique<DriveEngine>(std::make_unique<Win32Drives>()); }

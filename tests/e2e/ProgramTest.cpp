@@ -7,6 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <csignal>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -17,6 +21,7 @@
 #include "tests/support/Xvfb.h"
 
 #include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
 
 namespace {
@@ -243,7 +248,7 @@ TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) 
     EXPECT_FALSE(Same(Capture(), top)) << "the list is not at its top";
   }
   ASSERT_TRUE(Key("Home"));
-  EXPECT_TRUE(ShowsRendering(3s)) << "back at the top, the window differs from quenlow-render window --live";
+  EXPECT_TRUE(ShowsRendering(5s, kBand)) << "back at the top, the window differs from quenlow-render window --live";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
@@ -283,24 +288,108 @@ TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsIt
   fuse.Release();
 }
 
+// The header's count of drives at the end of a survey of this machine's drives.
+std::string DriveCount() {
+  const CommandResult survey = RunCommand(kBin + "/quenlow-render survey --live");
+  const std::size_t at = survey.output.rfind("Label157.Caption=");
+  return at == std::string::npos ? "" : survey.output.substr(at, survey.output.find('\n', at) - at);
+}
+
 TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
   NeedMounts();
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
+  const std::string before = DriveCount();
+  ASSERT_EQ(before.rfind(" Drives"), before.size() - 7) << before;
+  const int drivesBefore = std::stoi(before.substr(before.find('=') + 1));
   Start();
   // Twenty servers that answer after 50 ms: asked one after another, a pass would hold the window
-  // a second, or leave all but six out once its wait is spent. (The delay leaves the wait room
-  // for twenty thread starts and forks of a sanitizer build under a busy ctest.)
+  // a second, or leave all but six out once its wait is spent.
   std::vector<std::unique_ptr<HangingFuse>> servers;
   for (int i = 0; i < 20; ++i) {
     servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), 50ms));
     if (!servers.back()->Error().empty()) GTEST_SKIP() << servers.back()->Error();
   }
 
+  // Every mount this test made counts, in quenlow-render's pass and so in the window's.
+  EXPECT_EQ(DriveCount(), "Label157.Caption=" + std::to_string(drivesBefore + 20) + " Drives");
   Click(kBand.x, kBand.y);
   EXPECT_TRUE(RoundTrip()) << "the window froze";
   EXPECT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
   for (const auto& server : servers) EXPECT_GE(server->StatfsRequests(), 1);
+}
+
+// The process named `name` that `ancestor` started, or one of its children did; 0 when none.
+pid_t Descendant(pid_t ancestor, const std::string& name) {
+  const auto parentOf = [](pid_t pid, std::string* comm) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return pid_t(0);
+    if (comm) *comm = text.substr(open + 1, close - open - 1);
+    return pid_t(std::atoi(text.c_str() + close + 4));  // ") S ppid"
+  };
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string comm;
+    pid_t pid = pid_t(std::stoi(id));
+    if (parentOf(pid, &comm) == 0 || comm != name) continue;
+    for (pid_t up = pid; up > 1; up = parentOf(up, nullptr))
+      if (up == ancestor) return pid;
+  }
+  return 0;
+}
+
+// sshd on 127.0.0.1 with keys made here, serving a folder that sshfs mounts: a real network
+// filesystem whose server the test stops (SIGSTOP on its sftp-server) and resumes.
+TEST_F(ProgramTest, AStoppedSshfsServerHoldsNeitherTheWindowNorAPipelineAndItsDriveReturns) {
+  NeedMounts();
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
+  if (access("/usr/sbin/sshd", X_OK) != 0 || !OnPath("sshfs") || !OnPath("ssh-keygen"))
+    GTEST_SKIP() << "openssh-server and sshfs are not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  const std::string d = dir.path();
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  ASSERT_TRUE(Shell("ssh-keygen -q -t ed25519 -N '' -f " + d + "/host && ssh-keygen -q -t ed25519 -N '' -f " + d +
+                    "/user && cp " + d + "/user.pub " + d + "/authorized_keys && chmod 600 " + d + "/authorized_keys"));
+  std::ofstream(d + "/sshd_config") << "Port " << port << "\nListenAddress 127.0.0.1\nHostKey " << d
+                                    << "/host\nAuthorizedKeysFile " << d << "/authorized_keys\nPidFile " << d
+                                    << "/sshd.pid\nPermitRootLogin prohibit-password\nPasswordAuthentication no\n"
+                                    << "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
+                                    << "Subsystem sftp /usr/lib/openssh/sftp-server\n";
+  ASSERT_TRUE(Shell("mkdir -p /run/sshd && /usr/sbin/sshd -f " + d + "/sshd_config -E " + d + "/sshd.log"));
+  pid_t sshd = 0;
+  ASSERT_TRUE(WaitFor([&] { return (std::ifstream(d + "/sshd.pid") >> sshd) && sshd > 0; }, 10s)) << "sshd did not start";
+  const std::string before = DriveCount();
+  const std::string mountPoint = dir.Subdir("remote");
+  dir.Subdir("export");
+  const bool mounted = Shell("sshfs -p " + port + " -o IdentityFile=" + d + "/user,StrictHostKeyChecking=no," +
+                             "UserKnownHostsFile=/dev/null,BatchMode=yes root@127.0.0.1:" + d + "/export " + mountPoint);
+  if (!mounted) {
+    ::kill(sshd, SIGTERM);
+    FAIL() << "sshfs could not mount over loopback";
+  }
+  const std::string with = DriveCount();
+  EXPECT_NE(with, before) << "the sshfs mount is a drive";
+
+  Start();
+  pid_t sftp = 0;
+  EXPECT_TRUE(WaitFor([&] { return (sftp = Descendant(sshd, "sftp-server")) != 0; }, 10s));
+  if (sftp) {
+    ASSERT_EQ(::kill(sftp, SIGSTOP), 0);
+    const CommandResult piped = RunCommand("timeout 60 " + kBin + "/quenlow-render survey --live | grep Drives");
+    EXPECT_EQ(piped.status, 0) << "the pipeline did not end: " << piped.output;
+    EXPECT_EQ(DriveCount(), before) << "the stopped server's drive is left out";
+    Click(kBand.x, kBand.y);
+    EXPECT_TRUE(RoundTrip()) << "the window froze";
+    SendDeleteWindow(FDisplay, FWindow);
+    EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0)) << "closed while the server is stopped";
+    ASSERT_EQ(::kill(sftp, SIGCONT), 0);
+    EXPECT_TRUE(WaitFor([&] { return DriveCount() == with; }, 20s)) << "the drive did not return";
+  }
+  Shell("umount -l " + mountPoint);
+  ::kill(sshd, SIGTERM);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/DisplayScale.h"
+#include "platform/WaitDeadline.h"
 
 namespace {
 
@@ -108,6 +110,24 @@ TEST(ToDesign, APixelFallsInTheBlockThatHoldsItAndAPartGrowsToWholeBlocks) {
     EXPECT_EQ(ToDesign(c.window, c.n), c.design);
     EXPECT_EQ(ToDesign(c.window.left, c.n), c.design.left) << "a pixel: the block that holds it";
   }
+}
+
+TEST(SizeToDesign, APartBlockAtTheEdgeCountsWhole) {
+  struct Case {
+    int n, window, design;
+  };
+  const Case cases[] = {{1, 331, 331}, {2, 662, 331}, {2, 663, 332}, {3, 991, 331}, {3, 992, 331}, {3, 994, 332},
+                        {4, 1, 1}, {4, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(SizeToDesign(c.window, c.n), c.design) << c.window << " at " << c.n;
+}
+
+TEST(WaitDeadline, CountsWholeMillisecondsLeftAndNoneForNoEnd) {
+  EXPECT_EQ(WaitDeadline(-1).MillisecondsLeft(), -1);
+  EXPECT_EQ(WaitDeadline(0).MillisecondsLeft(), 0);
+  EXPECT_EQ(WaitDeadline(std::numeric_limits<int>::max()).MillisecondsLeft(), 1 << 30);
+  const int left = WaitDeadline(60'000).MillisecondsLeft();
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, 60'000);
 }
 
 }  // namespace

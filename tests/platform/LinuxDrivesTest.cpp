@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <poll.h>
 #include <sys/sysmacros.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +15,9 @@
 #include <thread>
 
 #include "MountHelpers.h"
+#include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
+#include "platform/linux/StatvfsChild.h"
 #include "survey/SurveyPass.h"
 #include "survey/SurveyRecorder.h"
 
@@ -80,13 +84,13 @@ struct Fixture {
   std::shared_ptr<FakeMountTable::State> table = std::make_shared<FakeMountTable::State>();
   StatvfsTable statvfs;
 
-  std::unique_ptr<LinuxDrives> Open(const std::string& text, const std::string& sysfs = "/nonexistent") {
+  std::unique_ptr<DriveEngine> Open(const std::string& text, const std::string& sysfs = "/nonexistent") {
     table->text = text;
     LinuxDrivesOptions options;
     options.mountTable = std::make_unique<FakeMountTable>(table);
     options.statvfs = statvfs.Function();
     options.sysfs = sysfs;
-    return std::make_unique<LinuxDrives>(std::move(options));
+    return std::make_unique<DriveEngine>(std::make_unique<LinuxDrives>(std::move(options)));
   }
   void Remount(const std::string& text) {
     table->text = text;
@@ -105,7 +109,9 @@ std::string TypeName(TDriveType t) {
   return "?";
 }
 
+// The drives as a pass reads them.
 Lines Listing(DriveList& drives) {
+  drives.StartPass();
   Lines out;
   for (const TDriveItem& item : drives.Drives()) out.push_back(std::string(1, item.Letter) + " " + TypeName(item.Type) + " " + item.Name);
   return out;
@@ -175,20 +181,22 @@ TEST(LinuxDrives, AFilesystemKeepsItsLetterWhileMounted) {
   const auto drives = f.Open(steps[0].table);
   for (const Step& step : steps) {
     f.Remount(step.table);
+    drives->StartPass();
     Lines names;
     for (const TDriveItem& item : drives->Drives()) names.push_back(item.Name);
     EXPECT_EQ(names, step.names) << step.table;
   }
   // The share over /mnt/n took D: a network drive now, where an xfs one was.
   f.Remount(kRoot + bBound + a + n + overN);
+  drives->StartPass();
   EXPECT_EQ(drives->Drives()[1].Type, TDriveType::dtNetwork);
 
   // The drive view asks for the list again only when the generation moved.
   const unsigned generation = drives->Generation();
-  drives->Drives();
+  drives->StartPass();
   EXPECT_EQ(drives->Generation(), generation) << "nothing was mounted";
   f.Remount(kRoot + a);
-  drives->Drives();
+  drives->StartPass();
   EXPECT_NE(drives->Generation(), generation);
 }
 
@@ -369,6 +377,7 @@ TEST(LinuxDrives, CurrentDriveHoldsTheWorkingDirectory) {
   const auto drives = f.Open(kRoot);
   for (const Case& c : cases) {
     f.Remount(c.table);
+    drives->StartPass();
     EXPECT_EQ(drives->CurrentDrive(), c.drive) << c.table;
   }
   ASSERT_EQ(::chdir(saved.c_str()), 0);
@@ -402,7 +411,7 @@ struct Gate {
   }
 };
 
-std::unique_ptr<LinuxDrives> OpenWithGate(const std::shared_ptr<Gate>& gate, const std::string& blocked = "/mnt/nas",
+std::unique_ptr<DriveEngine> OpenWithGate(const std::shared_ptr<Gate>& gate, const std::string& blocked = "/mnt/nas",
                                           std::shared_ptr<FakeMountTable::State> state = nullptr) {
   LinuxDrivesOptions options;
   if (!state) {
@@ -411,7 +420,7 @@ std::unique_ptr<LinuxDrives> OpenWithGate(const std::shared_ptr<Gate>& gate, con
   }
   options.mountTable = std::make_unique<FakeMountTable>(state);
   options.statvfs = Gate::BlockingOn(gate, blocked);
-  return std::make_unique<LinuxDrives>(std::move(options));
+  return std::make_unique<DriveEngine>(std::make_unique<LinuxDrives>(std::move(options)));
 }
 
 bool Has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
@@ -419,7 +428,7 @@ bool Has(const Lines& lines, const std::string& line) { return std::find(lines.b
 TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
   const auto gate = std::make_shared<Gate>();
   const int threads = ThreadCount();
-  const auto drives = OpenWithGate(gate);
+  auto drives = OpenWithGate(gate);
   const auto pass = [&] {
     SurveyRecorder recorder;
     RunSurveyPass(*drives, recorder);
@@ -432,7 +441,7 @@ TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
     EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
   }
   EXPECT_EQ(gate->calls, 1);
-  EXPECT_EQ(ThreadCount(), threads + 1);
+  EXPECT_EQ(ThreadCount(), threads + 1) << "one worker, which every pass reuses";
 
   gate->Open();
   Lines lines;
@@ -440,84 +449,36 @@ TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
   EXPECT_TRUE(Has(lines, "Free4.Caption=2 MB"));
   EXPECT_TRUE(Has(lines, "Size4.Caption=3 MB"));
   EXPECT_EQ(gate->calls, 2);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
-}
-
-TEST(LinuxDrives, DeadServersShareOnePassWait) {
-  // D and E hang until the gate opens; F is alive and answers in 50 ms, well within the timeout.
-  const auto gate = std::make_shared<Gate>();
-  const int threads = ThreadCount();
-  auto state = std::make_shared<FakeMountTable::State>();
-  state->text = kRoot + Mount(30, "0:40", "/mnt/dead1", "nfs4", "nas:/a") + Mount(31, "0:41", "/mnt/dead2", "nfs4", "nas:/b") +
-                Mount(32, "0:42", "/mnt/slow", "nfs4", "far:/c");
-  LinuxDrivesOptions options;
-  options.mountTable = std::make_unique<FakeMountTable>(state);
-  options.statvfs = [gate](const char* path, struct statvfs* out) {
-    const std::string_view p = path;
-    if (p == "/mnt/slow") std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return Gate::BlockingOn(gate, p.starts_with("/mnt/dead") ? std::string(p) : "")(path, out);
-  };
-  LinuxDrives drives(std::move(options));
-  const auto pass = [&] {
-    SurveyRecorder recorder;
-    RunSurveyPass(drives, recorder);
-    return recorder.Lines();
-  };
-
-  // All three start with the pass and are waited for together: F answers, D and E use up the wait.
-  for (int i = 0; i < 2; ++i) {
-    const Lines lines = pass();
-    EXPECT_TRUE(Has(lines, "Drive3.Visible=true"));
-    EXPECT_TRUE(Has(lines, "Free6.Caption=2 MB"));
-    EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
-    EXPECT_FALSE(Has(lines, "Drive5.Visible=true"));
-  }
-  EXPECT_EQ(gate->calls, 2) << "the dead ones are not asked again while their queries are out";
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads + 2; }));
-
-  gate->Open();
+  EXPECT_EQ(ThreadCount(), threads + 1);
+  drives.reset();
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
 }
 
 TEST(LinuxDrives, SlowServersAreAskedTogether) {
-  // Each answers after 100 ms: one after another, twenty would need two seconds, far past the wait.
+  // No statvfs answers until all twenty are out: one after another, the first would fail.
   auto state = std::make_shared<FakeMountTable::State>();
   state->text = kRoot;
   for (int i = 0; i < 20; ++i)
     state->text += Mount(40 + i, "0:" + std::to_string(60 + i), "/mnt/s" + std::to_string(i), "nfs4", "far:/" + std::to_string(i));
+  const auto barrier = std::make_shared<Barrier>(20);
   LinuxDrivesOptions options;
   options.mountTable = std::make_unique<FakeMountTable>(state);
-  options.timeout = std::chrono::milliseconds(1000);
-  options.statvfs = [](const char* path, struct statvfs* out) {
-    if (std::string_view(path) != "/") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  options.statvfs = [barrier](const char* path, struct statvfs* out) {
+    if (std::string_view(path) != "/" && !barrier->Pass()) return -1;
     *out = {};
     out->f_bavail = 2;
     out->f_blocks = 3;
     out->f_frsize = 1 << 20;
     return 0;
   };
-  LinuxDrives drives(std::move(options));
+  DriveEngine drives(std::make_unique<LinuxDrives>(std::move(options)), std::chrono::seconds(60));
   SurveyRecorder recorder;
   RunSurveyPass(drives, recorder);
   EXPECT_TRUE(Has(recorder.Lines(), "Label157.Caption=21 Drives"));
-}
-
-TEST(LinuxDrives, DestroyingWithAQueryOutstandingLeavesNoThread) {
-  const auto gate = std::make_shared<Gate>();
-  const int threads = ThreadCount();
-  {
-    const auto drives = OpenWithGate(gate);
-    drives->StartPass();
-    EXPECT_EQ(drives->DriveFreeBytes(4), -1);
-  }  // does not wait for the query
-  EXPECT_EQ(ThreadCount(), threads + 1);
-  gate->Open();
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
-  EXPECT_EQ(gate->calls, 1);
+  EXPECT_EQ(barrier->Calls(), 20);
 }
 
 TEST(LinuxDrives, AMountMadeOnTheWayToADriveGetsItWatched) {
-  const int threads = ThreadCount();
   const auto gate = std::make_shared<Gate>();
   gate->open = true;
   auto state = std::make_shared<FakeMountTable::State>();
@@ -539,7 +500,99 @@ TEST(LinuxDrives, AMountMadeOnTheWayToADriveGetsItWatched) {
   EXPECT_EQ(freeBytes(), -1) << "asked inline, it would have waited for the gate";
   gate->Open();
   EXPECT_TRUE(WaitFor([&] { return freeBytes() == 2 << 20; }));
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+}
+
+TEST(LinuxDrives, APassReadsTheTableOnceAndItsDriveViewShowsThatReading) {
+  Fixture f;
+  f.statvfs.figures["/"] = {10, 20, 30, 1 << 20};
+  f.statvfs.figures["/mnt/a"] = {1, 2, 3, 1 << 20};
+  f.statvfs.figures["/mnt/b"] = {4, 5, 6, 1 << 20};
+  const auto drives = f.Open(kRoot + Mount(30, "8:17", "/mnt/a", "ext4", "/dev/sdb1"));
+  drives->StartPass();
+  EXPECT_EQ(drives->DriveFreeBytes(4), 1 << 20);
+  // Mounted in the middle of the pass, as the survey selects D in the drive view.
+  f.Remount(kRoot + Mount(31, "8:33", "/mnt/b", "ext4", "/dev/sdc1"));
+  EXPECT_EQ(Lines{drives->Drives().at(1).Name}, Lines{"d: /mnt/a"});
+  EXPECT_EQ(drives->DriveTotalBytes(4), 3 << 20);
+  EXPECT_EQ(drives->CurrentDrive() == 0 || drives->CurrentDrive() == 'C', true);
+  EXPECT_EQ(f.table->reads, 1);
+  EXPECT_EQ(Listing(*drives), (Lines{"C fixed c: /", "D fixed d: /mnt/b"})) << "the next pass reads it";
+  EXPECT_EQ(f.table->reads, 2);
+}
+
+TEST(LinuxDrives, WithNoEntryForTheRootCIsTheFilesystemThatHoldsIt) {
+  // As in a chroot: the table holds only mounts outside it, and perhaps one inside.
+  Fixture f;
+  f.statvfs.figures["/"] = {10, 20, 30, 1 << 20};
+  const auto drives = f.Open(Mount(30, "8:17", "/srv/chroot/data", "ext4", "/dev/sdb1") +
+                             Mount(31, "0:22", "/proc", "proc", "proc"));
+  EXPECT_EQ(Listing(*drives), (Lines{"C fixed c: /", "D fixed d: /srv/chroot/data"}));
+  EXPECT_EQ(drives->DriveFreeBytes(3), 10 << 20);
+  EXPECT_EQ(drives->DriveTotalBytes(3), 30 << 20);
+}
+
+// The worker processes of mounts that may block, over directories of this machine (an NFS mount by
+// the table, a plain directory in fact): no root needed.
+TEST(StatvfsChild, AnswersAsStatvfsDoesAndHoldsOnlyItsSocket) {
+  TempDir dir;
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);  // inherited by every child: the worker must not keep it
+  std::unique_ptr<StatvfsChild> worker = StatvfsChild::Open(dir.path());
+  ASSERT_TRUE(worker);
+  ::close(pipe[1]);
+  pollfd p{pipe[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 10000), 1);
+  char c;
+  EXPECT_EQ(::read(pipe[0], &c, 1), 0) << "the pipe has reached its end";
+  ::close(pipe[0]);
+
+  const std::string fds = "/proc/" + std::to_string(worker->Pid()) + "/fd";
+  Lines open;
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) open.push_back(entry.path().filename());
+  EXPECT_EQ(open, Lines{"0"});
+
+  struct statvfs s {};
+  ASSERT_EQ(::statvfs(dir.path().c_str(), &s), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(worker->Busy());
+    ASSERT_TRUE(worker->Start());
+    const std::optional<DriveAnswer> answer = worker->Wait(DriveWorker::Clock::now() + std::chrono::seconds(10));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->figures.totalBytes, FiguresOf(s).totalBytes);
+  }
+
+  // Its process ends with the worker.
+  const int pid = worker->Pid();
+  worker.reset();
+  EXPECT_TRUE(WaitFor([&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    return !(stat >> pidField >> name >> state) || state == "Z";
+  }));
+}
+
+TEST(StatvfsChild, AWorkerWhoseProcessWasKilledSaysSo) {
+  TempDir dir;
+  std::unique_ptr<StatvfsChild> worker = StatvfsChild::Open(dir.path());
+  ASSERT_TRUE(worker);
+  ASSERT_EQ(::kill(worker->Pid(), SIGKILL), 0);
+  EXPECT_TRUE(WaitFor([&] { return ::kill(worker->Pid(), 0) != 0 || ::access(("/proc/" + std::to_string(worker->Pid()) + "/fd/0").c_str(), F_OK) != 0; }));
+  EXPECT_FALSE(worker->Start()) << "the engine then makes a new worker";
+}
+
+TEST(StatvfsChild, TheRealDrivesAskMountsThatMayBlockThroughWorkers) {
+  TempDir dir;
+  auto state = std::make_shared<FakeMountTable::State>();
+  state->text = kRoot + Mount(30, "0:40", dir.path(), "nfs4", "nas:/export");
+  LinuxDrivesOptions options;
+  options.mountTable = std::make_unique<FakeMountTable>(state);
+  DriveEngine drives(std::make_unique<LinuxDrives>(std::move(options)), std::chrono::seconds(10));
+  struct statvfs s {};
+  ASSERT_EQ(::statvfs(dir.path().c_str(), &s), 0);
+  for (int i = 0; i < 2; ++i) {
+    drives.StartPass();
+    EXPECT_EQ(drives.DriveTotalBytes(4), FiguresOf(s).totalBytes);
+  }
 }
 
 }  // namespace

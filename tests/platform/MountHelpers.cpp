@@ -195,6 +195,21 @@ std::string EnterPrivateMountNamespace() {
   return why;
 }
 
+std::vector<int> WorkerProcesses() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path ours = fs::read_symlink("/proc/self/ns/mnt", error);
+  std::vector<int> pids;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == ::getpid()) continue;
+    if (fs::read_symlink(entry.path() / "ns/mnt", error) != ours || error) continue;
+    const std::string in = fs::read_symlink(entry.path() / "fd/0", error);
+    if (!error && in.starts_with("socket:")) pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
 int ThreadCount() {
   int count = 0;
   std::error_code ec;

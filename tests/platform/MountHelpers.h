@@ -2,9 +2,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh directory under /tmp. On destruction whatever is still mounted below it is detached
 // first, so that removing it never walks into a mounted (or hung) filesystem.
@@ -31,6 +34,50 @@ class TempDir {
 std::string EnterPrivateMountNamespace();
 
 int ThreadCount();
+
+// The drive workers of this process: processes in its mount namespace (private, see above) whose
+// descriptor 0 is a socket.
+std::vector<int> WorkerProcesses();
+
+// Holds the queries that reach it until `count` are waiting together, or until the test opens it;
+// after 10 s a query gives up and fails, so that no test hangs for good.
+class Barrier {
+ public:
+  explicit Barrier(int count) : FCount(count) {}
+  // Whether the query was let through.
+  bool Pass() {
+    std::unique_lock<std::mutex> hold(FLock);
+    ++FCalls;
+    const int round = FRound;
+    if (++FArrived >= FCount) {
+      FArrived = 0;
+      ++FRound;
+      FChanged.notify_all();
+      return true;
+    }
+    if (FChanged.wait_for(hold, std::chrono::seconds(10), [&] { return FOpen || FRound != round; })) return true;
+    --FArrived;
+    return false;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(FLock);
+    FOpen = true;
+    FChanged.notify_all();
+  }
+  int Calls() {
+    std::lock_guard<std::mutex> hold(FLock);
+    return FCalls;
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FCount;
+  int FArrived = 0;
+  int FRound = 0;
+  int FCalls = 0;
+  bool FOpen = false;
+};
 
 // Checks `condition` every 10 ms until it holds or `limit` has passed.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));

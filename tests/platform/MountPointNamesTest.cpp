@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MountHelpers.h"
+#include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(RealMount, DriveNamesShowWhatTheFaceCanDraw) {
         << "loop devices unusable";
   }
 
-  LinuxDrives drives;
+  DriveEngine drives(std::make_unique<LinuxDrives>());
   const std::vector<TDriveItem> items = drives.Drives();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].Letter, 'D');

@@ -1,11 +1,13 @@
 // Real filesystems: a loop-mounted ext4 image, tmpfs, and a FUSE filesystem whose statfs hangs.
 // Each test runs in a mount namespace of its own, so these run beside other tests safely.
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "MountHelpers.h"
+#include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
 #include "platform/linux/ProcMountTable.h"
 #include "survey/SurveyPass.h"
@@ -21,6 +24,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
 
 #define REQUIRE_PRIVATE_MOUNTS()                                     \
   do {                                                               \
@@ -64,7 +68,7 @@ TEST(RealMount, LoopMountedExt4TakesDWithTheFiguresDfGives) {
   std::filesystem::resize_file(image, 64 << 20);
   if (!Shell("mkfs.ext4 -q -F '" + image + "'")) GTEST_SKIP() << "mkfs.ext4 did not make an image";
 
-  LinuxDrives drives;
+  DriveEngine drives(std::make_unique<LinuxDrives>());
   EXPECT_FALSE(Has(Pass(drives), "Drive4.Visible=true"));
 
   ASSERT_TRUE(Shell("mount -o loop '" + image + "' '" + mountPoint + "'")) << "loop devices unusable";
@@ -110,7 +114,7 @@ TEST(RealMount, ReadsTheMountTableOnlyAfterAMountOrUnmount) {
   int reads = 0;
   LinuxDrivesOptions options;
   options.mountTable = std::make_unique<CountingTable>(reads);
-  LinuxDrives drives(std::move(options));
+  DriveEngine drives(std::make_unique<LinuxDrives>(std::move(options)));
   const auto passes = [&](int n) {
     for (int i = 0; i < n; ++i) Pass(drives);
     return reads;
@@ -130,7 +134,7 @@ TEST(RealMount, AHangingFuseStatfsFailsThePassAndIsAskedOnceAtATime) {
   const int threads = ThreadCount();
   HangingFuse fuse(dir.Subdir("hang"));
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
-  LinuxDrives drives;
+  DriveEngine drives(std::make_unique<LinuxDrives>());
   ASSERT_EQ(drives.Drives().size(), 2u);
   EXPECT_EQ(drives.Drives()[1].Name, "d: " + dir.path() + "/hang");
 
@@ -140,7 +144,7 @@ TEST(RealMount, AHangingFuseStatfsFailsThePassAndIsAskedOnceAtATime) {
     EXPECT_FALSE(Has(lines, "Drive4.Visible=true"));
   }
   EXPECT_EQ(fuse.StatfsRequests(), 1);
-  EXPECT_EQ(ThreadCount(), threads + 1);
+  EXPECT_EQ(WorkerProcesses().size(), 1u);
 
   fuse.Release();
   Lines lines;
@@ -148,55 +152,68 @@ TEST(RealMount, AHangingFuseStatfsFailsThePassAndIsAskedOnceAtATime) {
   EXPECT_TRUE(Has(lines, "Free4.Caption=1 MB"));  // 500 x 4096 bytes available
   EXPECT_TRUE(Has(lines, "Size4.Caption=3 MB"));  // 1000 x 4096 bytes
   EXPECT_EQ(fuse.StatfsRequests(), 2);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+  EXPECT_EQ(WorkerProcesses().size(), 1u) << "every pass reuses the worker";
+  EXPECT_EQ(ThreadCount(), threads) << "and the window's thread waits for it";
 }
 
-TEST(RealMount, SlowFuseServersAnswerInOnePass) {
+TEST(RealMount, SlowFuseServersAreAskedTogether) {
   REQUIRE_PRIVATE_MOUNTS();
   TempDir dir;
   std::vector<std::unique_ptr<HangingFuse>> servers;
   for (int i = 0; i < 20; ++i) {
-    servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i)), std::chrono::milliseconds(250)));
+    servers.push_back(std::make_unique<HangingFuse>(dir.Subdir("slow" + std::to_string(i))));
     if (!servers.back()->Error().empty()) GTEST_SKIP() << servers.back()->Error();
   }
-  // A wait of a second would cover four of them asked one after another; together, all answer.
-  LinuxDrivesOptions options;
-  options.timeout = std::chrono::milliseconds(1000);
-  LinuxDrives drives(std::move(options));
-  const Lines lines = Pass(drives);
-  EXPECT_TRUE(Has(lines, "Label157.Caption=21 Drives"));
-  for (const auto& server : servers) EXPECT_EQ(server->StatfsRequests(), 1);
+  // No server answers until all twenty have their request: one after another, only one would.
+  DriveEngine drives(std::make_unique<LinuxDrives>(), std::chrono::seconds(60));
+  drives.StartPass();
+  EXPECT_TRUE(WaitFor([&] {
+    return std::all_of(servers.begin(), servers.end(), [](const auto& server) { return server->StatfsRequests() == 1; });
+  }));
+  for (const auto& server : servers) server->Release();
+  int answered = 0;
+  for (DriveNumber d = kFirstDrive + 1; d <= kLastDrive; ++d) answered += drives.DriveTotalBytes(d) == 1000 * 4096;
+  EXPECT_EQ(answered, 20) << "every mount this test made";
+  EXPECT_EQ(WorkerProcesses().size(), 20u);
 }
 
-TEST(RealMount, AQueryLeftHangingEndsWhenTheServerDies) {
+TEST(RealMount, AWorkerLeftHangingEndsWhenTheServerDies) {
   REQUIRE_PRIVATE_MOUNTS();
   TempDir dir;
-  const int threads = ThreadCount();
   {
     HangingFuse fuse(dir.Subdir("hang"));
     if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
-    LinuxDrives drives;
+    DriveEngine drives(std::make_unique<LinuxDrives>());
     drives.StartPass();
     EXPECT_EQ(drives.DriveFreeBytes(4), -1);
-    EXPECT_EQ(ThreadCount(), threads + 1);
+    EXPECT_EQ(WorkerProcesses().size(), 1u);
   }  // the drives go first, without waiting; then the server dies and the query fails
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }));
+  EXPECT_TRUE(WaitFor([&] { return WorkerProcesses().empty(); }));
 }
 
 // A thread held in a FUSE request would keep the whole process from exiting; the statfs waits in
-// a child process instead, so a program closed while a server hangs still ends.
+// a worker process instead, so a program closed while a server hangs still ends, and so does a
+// pipeline behind it: the worker holds none of its descriptors.
 TEST(RealMount, AProcessEndsWhileAServerHoldsItsStatfs) {
   REQUIRE_PRIVATE_MOUNTS();
   TempDir dir;
   HangingFuse fuse(dir.Subdir("hang"));
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
   const pid_t program = fork();
   if (program == 0) {
-    LinuxDrives drives;
+    ::dup2(output[1], 1);
+    DriveEngine drives(std::make_unique<LinuxDrives>());
     drives.StartPass();
     _exit(drives.DriveFreeBytes(4) == -1 ? 0 : 1);
   }
   ASSERT_GT(program, 0);
+  ::close(output[1]);
+  pollfd end{output[0], POLLIN, 0};
+  char c;
+  EXPECT_TRUE(::poll(&end, 1, 10000) == 1 && ::read(output[0], &c, 1) == 0) << "the program's output is still held";
+  ::close(output[0]);
   int status = -1;
   EXPECT_TRUE(WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, std::chrono::seconds(5)))
       << "the process could not end while the server held its statfs";

@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/DriveEngine.h"
 #include "platform/win32/Win32Drives.h"
 #include "survey/SurveyPass.h"
 #include "survey/SurveyRecorder.h"
@@ -72,6 +74,8 @@ struct FakeSystem {
   Rule rule;
   std::map<std::string, int> calls;       // by root
   std::map<std::string, DWORD> threadOf;  // the thread that asked each root last
+  std::map<char, UINT> kinds;             // by letter, where the system's kind is not wanted
+  std::set<DWORD> kindThreads;            // the threads that asked for a kind
 };
 
 FakeSystem& Fake() {
@@ -111,10 +115,16 @@ class Win32DrivesTest : public ::testing::Test {
     Fake().rule = nullptr;
     Fake().calls.clear();
     Fake().threadOf.clear();
+    Fake().kinds.clear();
+    Fake().kindThreads.clear();
   }
   static void SetRule(Rule rule) {
     std::lock_guard<std::mutex> hold(Fake().lock);
     Fake().rule = std::move(rule);
+  }
+  static void SetKinds(const Kinds& kinds) {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    for (const auto& [letter, kind] : kinds) Fake().kinds[letter] = kind;
   }
   static std::map<std::string, int> Calls() {
     std::lock_guard<std::mutex> hold(Fake().lock);
@@ -124,26 +134,50 @@ class Win32DrivesTest : public ::testing::Test {
     std::lock_guard<std::mutex> hold(Fake().lock);
     return Fake().threadOf[root];
   }
-  static std::unique_ptr<Win32Drives> Open(std::shared_ptr<const Kinds> kinds = nullptr,
-                                           std::chrono::milliseconds timeout = 300ms) {
+  static std::set<DWORD> KindThreads() {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    return Fake().kindThreads;
+  }
+  // A wait no busy machine runs out, but where a test holds a query on purpose.
+  static std::unique_ptr<DriveEngine> Open(std::chrono::milliseconds timeout = 60s) {
     Win32DrivesOptions options;
     options.lookUp = [](const char* name) {
       const auto fake = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeDiskFreeSpaceEx));
       return std::string_view(name) == "GetDiskFreeSpaceExA" ? fake : nullptr;
     };
-    options.driveType = [kinds](const char* root) {
-      if (kinds) {
-        const auto it = kinds->find(root[0]);
-        if (it != kinds->end()) return it->second;
+    options.driveType = [](const char* root) {
+      {
+        std::lock_guard<std::mutex> hold(Fake().lock);
+        Fake().kindThreads.insert(GetCurrentThreadId());
+        const auto it = Fake().kinds.find(root[0]);
+        if (it != Fake().kinds.end()) return it->second;
       }
       return GetDriveTypeA(root);
     };
-    options.timeout = timeout;
-    return std::make_unique<Win32Drives>(std::move(options));
+    return std::make_unique<DriveEngine>(std::make_unique<Win32Drives>(std::move(options)), timeout);
   }
-  static std::unique_ptr<Win32Drives> Open(const Kinds& kinds, std::chrono::milliseconds timeout = 300ms) {
-    return Open(std::make_shared<const Kinds>(kinds), timeout);
+  static std::unique_ptr<DriveEngine> Open(const Kinds& kinds, std::chrono::milliseconds timeout = 60s) {
+    SetKinds(kinds);
+    return Open(timeout);
   }
+};
+
+// No query answers until all `count` have come, or after 10 s, so that no test hangs for good.
+class Barrier {
+ public:
+  explicit Barrier(int count) : FCount(count) {}
+  bool Pass() {
+    std::unique_lock<std::mutex> hold(FLock);
+    ++FArrived;
+    FChanged.notify_all();
+    return FChanged.wait_for(hold, 10s, [&] { return FArrived >= FCount; });
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FCount;
+  int FArrived = 0;
 };
 
 // Wine's Z: is the Linux root. The runner hands in statvfs("/"), since this program cannot ask
@@ -156,7 +190,7 @@ TEST(Win32Drives, DriveZIsTheLinuxRootAsStatvfsFiguresIt) {
   std::int64_t available = 0, blocks = 0, blockSize = 0;
   ASSERT_TRUE(std::istringstream(statvfs) >> available >> blocks >> blockSize) << statvfs;
 
-  Win32Drives drives;
+  DriveEngine drives(std::make_unique<Win32Drives>());
   drives.StartPass();
   EXPECT_EQ(drives.DriveTotalBytes(26), blocks * blockSize);
   // Free space moves as others write; the space kept for root (f_bfree - f_bavail) is far larger
@@ -171,13 +205,15 @@ TEST(Win32Drives, TheOlderQueryGivesTheSameFigures) {
     looked.push_back(name);
     return FARPROC(nullptr);
   };
-  Win32Drives older(std::move(options));
-  Win32Drives extended;
+  // Figures, not speed: a wait no busy machine runs out.
+  DriveEngine older(std::make_unique<Win32Drives>(std::move(options)), 60s);
+  DriveEngine extended(std::make_unique<Win32Drives>(), 60s);
   EXPECT_EQ(looked, std::vector<std::string>{"GetDiskFreeSpaceExA"});
 
+  // Whole passes: a drive whose query a pass left waiting is not asked again until it is back.
   for (const DriveNumber d : {3, 26}) {
-    older.StartPass();
-    extended.StartPass();
+    Pass(older);
+    Pass(extended);
     SCOPED_TRACE(DriveLetter(d));
     // Clusters multiplied out in 32 bits would lose all but the low 4 GB.
     EXPECT_GT(older.DriveTotalBytes(d), std::int64_t(1) << 32);
@@ -192,7 +228,7 @@ TEST(Win32Drives, ALetterWithNoDriveFails) {
     ++none;
   ASSERT_LE(none, kLastDrive) << "every letter has a drive";
 
-  Win32Drives drives;
+  DriveEngine drives(std::make_unique<Win32Drives>());
   drives.StartPass();
   for (const DriveNumber d : {0, 1, 2, none, 27}) {
     EXPECT_EQ(drives.DriveFreeBytes(d), -1) << d;
@@ -202,7 +238,8 @@ TEST(Win32Drives, ALetterWithNoDriveFails) {
 
 TEST(Win32Drives, ListsWinesDrives) {
   if (!UnderWine()) GTEST_SKIP() << "the drives of a Wine prefix";
-  Win32Drives drives;
+  DriveEngine drives(std::make_unique<Win32Drives>());
+  Pass(drives);
   const std::vector<TDriveItem> items = drives.Drives();
   const auto has = [&](char letter, const std::string& name) {
     return std::any_of(items.begin(), items.end(), [&](const TDriveItem& item) {
@@ -219,7 +256,7 @@ TEST(Win32Drives, ListsWinesDrives) {
 TEST(Win32Drives, CurrentDriveHoldsTheWorkingDirectory) {
   char saved[MAX_PATH];
   ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
-  Win32Drives drives;
+  DriveEngine drives(std::make_unique<Win32Drives>());
   ASSERT_TRUE(SetCurrentDirectoryA("C:\\windows"));
   EXPECT_EQ(drives.CurrentDrive(), 'C');
   if (UnderWine()) {
@@ -230,7 +267,10 @@ TEST(Win32Drives, CurrentDriveHoldsTheWorkingDirectory) {
 }
 
 TEST_F(Win32DrivesTest, APassAsksEachLetterOnceForBothFigures) {
-  const auto drives = Open();
+  Kinds kinds;
+  for (char letter = 'C'; letter <= 'Z'; ++letter) kinds[letter] = DRIVE_FIXED;
+  SetKinds(kinds);
+  const auto drives = Open(60s);
   Pass(*drives);
   Pass(*drives);
   std::map<std::string, int> expected;
@@ -238,20 +278,17 @@ TEST_F(Win32DrivesTest, APassAsksEachLetterOnceForBothFigures) {
   EXPECT_EQ(Calls(), expected);
 }
 
-TEST_F(Win32DrivesTest, TheKindDecidesWhetherAQueryMayBlock) {
-  struct Case {
-    UINT kind;
-    bool watched;  // asked on a thread of its own
-  };
-  const Case cases[] = {
-      {DRIVE_FIXED, false}, {DRIVE_RAMDISK, false}, {DRIVE_REMOTE, true}, {DRIVE_REMOVABLE, true}, {DRIVE_CDROM, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    const auto drives = Open({{'Z', c.kind}});
+TEST_F(Win32DrivesTest, NoLetterIsAskedOnTheCallersThread) {
+  // Any query can block on Windows, whatever the kind: none runs on the window's thread.
+  for (const UINT kind : {DRIVE_FIXED, DRIVE_RAMDISK, DRIVE_REMOTE, DRIVE_REMOVABLE, DRIVE_CDROM}) {
+    SCOPED_TRACE(kind);
+    const auto drives = Open({{'Z', kind}});
     EXPECT_TRUE(Has(Pass(*drives), "Drive26.Visible=true"));
-    EXPECT_EQ(ThreadOf("Z:\\") != GetCurrentThreadId(), c.watched);
-    EXPECT_EQ(ThreadOf("Q:\\"), GetCurrentThreadId()) << "a letter with no drive fails at once";
+    drives->Drives();
+    EXPECT_NE(ThreadOf("Z:\\"), GetCurrentThreadId());
+    EXPECT_NE(ThreadOf("C:\\"), GetCurrentThreadId());
+    EXPECT_FALSE(KindThreads().empty());
+    EXPECT_EQ(KindThreads().count(GetCurrentThreadId()), 0u);
   }
 }
 
@@ -261,7 +298,7 @@ TEST_F(Win32DrivesTest, AQueryThatBlocksFailsThePassAndIsNotAskedAgain) {
     if (root == "Z:\\") gate->Hold();
     return std::nullopt;
   });
-  const auto drives = Open({{'Z', DRIVE_REMOTE}});
+  const auto drives = Open({{'Z', DRIVE_REMOTE}}, 300ms);
   for (int i = 0; i < 3; ++i) {
     const Lines lines = Pass(*drives);
     EXPECT_TRUE(Has(lines, "Drive3.Visible=true")) << "C answers meanwhile";
@@ -274,14 +311,17 @@ TEST_F(Win32DrivesTest, AQueryThatBlocksFailsThePassAndIsNotAskedAgain) {
   EXPECT_EQ(Calls()["Z:\\"], 2);
 }
 
-TEST_F(Win32DrivesTest, DrivesThatMayBlockAreAskedTogether) {
-  // Each answers after 400 ms: one after the other, the two would need 800, past the wait.
-  SetRule([](const std::string& root) -> std::optional<SpaceFigures> {
-    if (root == "C:\\" || root == "Z:\\") std::this_thread::sleep_for(400ms);
-    return std::nullopt;
+TEST_F(Win32DrivesTest, EveryLetterIsAskedTogether) {
+  // No letter answers until all 24 are out: one after another, the first would fail.
+  Kinds kinds;
+  for (char letter = 'C'; letter <= 'Z'; ++letter) kinds[letter] = DRIVE_REMOTE;
+  SetKinds(kinds);
+  const auto barrier = std::make_shared<Barrier>(24);
+  SetRule([barrier](const std::string&) -> std::optional<SpaceFigures> {
+    return barrier->Pass() ? SpaceFigures{2 * kMegabyte, 3 * kMegabyte} : SpaceFigures{};
   });
-  const auto drives = Open({{'C', DRIVE_REMOTE}, {'Z', DRIVE_REMOTE}}, 700ms);
-  EXPECT_TRUE(Has(Pass(*drives), "Label157.Caption=2 Drives"));
+  const auto drives = Open(60s);
+  EXPECT_TRUE(Has(Pass(*drives), "Label157.Caption=24 Drives"));
 }
 
 TEST_F(Win32DrivesTest, EachKindHasItsEntryText) {
@@ -298,58 +338,56 @@ TEST_F(Win32DrivesTest, EachKindHasItsEntryText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    const std::vector<TDriveItem> items = Open({{'Z', c.kind}})->Drives();
+    const auto drives = Open({{'Z', c.kind}});
+    Pass(*drives);
+    const std::vector<TDriveItem> items = drives->Drives();
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.back().Letter, 'Z');
     EXPECT_EQ(items.back().Type, c.type);
     EXPECT_EQ(items.back().Name, c.name);
   }
-  const std::vector<TDriveItem> items = Open({{'Z', DRIVE_NO_ROOT_DIR}})->Drives();
+  const auto drives = Open({{'Z', DRIVE_NO_ROOT_DIR}});
+  Pass(*drives);
+  const std::vector<TDriveItem> items = drives->Drives();
   EXPECT_TRUE(items.empty() || items.back().Letter != 'Z');
 }
 
 TEST_F(Win32DrivesTest, ADriveThatComesIsListedWithTheKindItHasThen) {
-  struct State {
-    std::atomic<bool> qPlugged{false}, zPlugged{true};
-  };
-  const auto state = std::make_shared<State>();
-  SetRule([state](const std::string& root) -> std::optional<SpaceFigures> {
-    if (root == "Q:\\") return state->qPlugged ? SpaceFigures{5 * kMegabyte, 7 * kMegabyte} : SpaceFigures{};
-    if (root == "Z:\\" && !state->zPlugged) return SpaceFigures{};
+  SetRule([](const std::string& root) -> std::optional<SpaceFigures> {
+    if (root == "Q:\\") return SpaceFigures{5 * kMegabyte, 7 * kMegabyte};
     return std::nullopt;
   });
-  const auto kinds = std::make_shared<Kinds>(Kinds{{'Q', DRIVE_REMOVABLE}});
-  const auto drives = Open(kinds);
+  SetKinds({{'Q', DRIVE_NO_ROOT_DIR}});
+  const auto drives = Open();
   const auto entry = [&](char letter) {
     const std::vector<TDriveItem> items = drives->Drives();
     const auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.Letter == letter; });
     return it == items.end() ? std::string() : it->Name + (it->Type == TDriveType::dtCDROM ? " cd" : "");
   };
 
+  Pass(*drives);
   const unsigned generation = drives->Generation();
   EXPECT_EQ(entry('Q'), "");
   EXPECT_FALSE(Has(Pass(*drives), "Drive17.Visible=true"));
   EXPECT_EQ(drives->Generation(), generation) << "nothing changed";
 
-  state->qPlugged = true;
+  // A card in a reader, or a letter mapped while the program runs.
+  SetKinds({{'Q', DRIVE_REMOVABLE}});
   const Lines lines = Pass(*drives);
   EXPECT_TRUE(Has(lines, "Free17.Caption=5 MB"));
   EXPECT_TRUE(Has(lines, "Size17.Caption=7 MB"));
   EXPECT_NE(drives->Generation(), generation);
   EXPECT_EQ(entry('Q'), "q:");
 
-  // Z goes; when it comes back, another drive may have taken the letter.
-  state->zPlugged = false;
-  Pass(*drives);
-  (*kinds)['Z'] = DRIVE_CDROM;
-  state->zPlugged = true;
+  // Another drive takes the letter.
+  SetKinds({{'Q', DRIVE_CDROM}});
   const unsigned before = drives->Generation();
   Pass(*drives);
   EXPECT_NE(drives->Generation(), before);
-  EXPECT_EQ(entry('Z'), "z: [] cd");
-  EXPECT_EQ(ThreadOf("Z:\\"), GetCurrentThreadId()) << "asked inline while it was fixed";
+  EXPECT_EQ(entry('Q'), "q: [] cd");
+  SetKinds({{'Q', DRIVE_NO_ROOT_DIR}});
   Pass(*drives);
-  EXPECT_NE(ThreadOf("Z:\\"), GetCurrentThreadId()) << "watched now that it is a CD-ROM drive";
+  EXPECT_EQ(entry('Q'), "");
 }
 
 constexpr char kChildVariable[] = "QUENLOW_TEST_BLOCKED_CHILD";
@@ -362,7 +400,7 @@ TEST_F(Win32DrivesTest, BlockedChild) {
     if (root == "Z:\\") Sleep(INFINITE);
     return std::nullopt;
   });
-  const auto drives = Open({{'Z', DRIVE_REMOTE}});
+  const auto drives = Open({{'Z', DRIVE_REMOTE}}, 300ms);
   drives->StartPass();
   EXPECT_EQ(drives->DriveFreeBytes(26), -1);
   EXPECT_NE(drives->DriveFreeBytes(3), -1);

@@ -318,7 +318,7 @@ class WineProgramTest : public ::testing::Test {
     std::vector<DriveFigures> drives;
     for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
       const std::string link = DriveLink(char('a' + d - 1));
-      if (!fs::exists(link)) continue;
+      if (link == FHungLink || !fs::exists(link)) continue;
       if (std::optional<DriveFigures> f = DfFigures(d, link)) drives.push_back(*f);
     }
     return drives;
@@ -449,6 +449,7 @@ class WineProgramTest : public ::testing::Test {
   std::string FPrefix;
   std::string FExe;
   std::vector<std::string> FLinks;
+  std::string FHungLink;  // a letter whose server never answers: df would hang on it too
   Display* FDisplay = nullptr;
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
@@ -500,6 +501,39 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
   EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "the timer showed the new drive while the frame is held";
   Pointer("mouseup 1");
   EXPECT_EQ(Client().width(), kClientWidth);
+}
+
+// A letter mapped while the program runs, onto a filesystem whose server never answers: every
+// letter is asked away from the window's thread, so the window still follows a resize and the
+// timer still ticks. Wine asks statfs on the asking thread itself, and a thread in a FUSE request
+// the server has taken cannot be killed, so the server answers before the close: on Windows a
+// thread stuck in a drive query keeps no process from exiting.
+TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreezesNothing) {
+  NeedMounts();
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
+  TempDir dir;
+  HangingFuse fuse(dir.Subdir("hang"));
+  if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  char letter = 'd';
+  while (fs::exists(fs::symlink_status(DriveLink(letter)))) ++letter;
+  FHungLink = DriveLink(letter);
+  fs::create_symlink(dir.path() + "/hang", FHungLink);
+  FLinks.push_back(FHungLink);
+
+  ClickBand();
+  EXPECT_TRUE(WaitFor([&] { return fuse.StatfsRequests() >= 1; }, 20s)) << "the new letter was not asked";
+  EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
+  // Passes of the timer go by: the window still answers, and the letter's one query stays the
+  // only one asked.
+  std::this_thread::sleep_for(kFirstTick + 1s);
+  EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
+  EXPECT_EQ(fuse.StatfsRequests(), 1);
+
+  fuse.Release();
+  const Rect c = Client();
+  Pointer(MoveTo(c.right - 10, (FSide + FTop) / 2) + "click 1");
+  EXPECT_EQ(FProgram->Wait(15s), std::optional<int>(0));
 }
 
 TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
