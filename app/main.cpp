@@ -1,5 +1,7 @@
 // Quenlow: the capacity of every drive from C to Z in one window.
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
@@ -24,9 +26,16 @@ int main(int argc, char** argv) {
   TApplication app(*backend);
   backend->ModalStep = [&app] { return app.HandleMessage(0); };
   Application->Initialize();
-  Application->CreateForm(Form1);
-  backend->SetAccessibleRoot(Form1);
-  Application->Run();
+  // A window the system refuses to make ends the program here, rather than leaving it running
+  // with nothing on the screen; the line goes where a GUI program on Windows can be heard.
+  try {
+    Application->CreateForm(Form1);
+    backend->SetAccessibleRoot(Form1);
+    Application->Run();
+  } catch (const std::runtime_error& e) {
+    backend->SetAccessibleRoot(nullptr);
+    return ShowCommandLineAnswer(1, std::string("quenlow: ") + e.what() + "\n");
+  }
   backend->SetAccessibleRoot(nullptr);
   return 0;
 }

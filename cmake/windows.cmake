@@ -14,8 +14,11 @@ quenlow_layer(quenlow_gfx      DIRS gfx EXCLUDE "/Png\\.cpp$" "/FreeType[^/]*\\.
 target_sources(quenlow_gfx PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/GdiFontEngine.cpp)
 target_link_libraries(quenlow_gfx PUBLIC gdi32)
 quenlow_layer(quenlow_ui       DIRS ui LIBS quenlow_gfx)
+# MSAA: oleacc and the COM libraries are the system's own DLLs. uuid comes before oleacc, which
+# defines IID_IAccessible too.
+set(msaa_libs uuid oleacc oleaut32 ole32)
 quenlow_layer(quenlow_platform DIRS platform platform/headless platform/win32 EXCLUDE "/GdiFontEngine\\.cpp$"
-              LIBS quenlow_ui quenlow_survey Threads::Threads mpr)
+              LIBS quenlow_ui quenlow_survey Threads::Threads mpr ${msaa_libs})
 quenlow_layer(quenlow_controls DIRS controls LIBS quenlow_ui)
 quenlow_layer(quenlow_app      DIRS app LIBS quenlow_controls quenlow_platform quenlow_survey)
 

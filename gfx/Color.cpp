@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<TColor, 31> kClassicScheme = {
+constexpr std::array<TColor, kSysColorCount> kClassicScheme = {
     RGB(192, 192, 192),  // 0 scroll bar
     RGB(0, 128, 128),    // 1 background
     RGB(0, 0, 128),      // 2 active caption
@@ -38,7 +38,7 @@ constexpr std::array<TColor, 31> kClassicScheme = {
     RGB(192, 192, 192),  // 30 menu bar
 };
 
-std::array<TColor, 31> gScheme = kClassicScheme;
+std::array<TColor, kSysColorCount> gScheme = kClassicScheme;
 
 }  // namespace
 

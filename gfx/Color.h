@@ -58,7 +58,11 @@ constexpr TColor clHighlight = SystemColor(COLOR_HIGHLIGHT);
 constexpr TColor clHighlightText = SystemColor(COLOR_HIGHLIGHTTEXT);
 constexpr TColor clScrollBar = SystemColor(COLOR_SCROLLBAR);
 
-// The system's current value of a screen element (the classic Windows scheme), as an RGB TColor.
+// The screen elements the scheme holds: 0 to kSysColorCount - 1.
+constexpr int kSysColorCount = 31;
+
+// The system's current value of a screen element (the classic Windows scheme until the platform
+// supplies the system's own), as an RGB TColor.
 TColor GetSysColor(int element);
 
 // Resolves a system colour through the current scheme; any other value is returned unchanged.

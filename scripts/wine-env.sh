@@ -94,6 +94,21 @@ else
   make_prefix "$WINEPREFIX"
 fi
 
+# The classic colour scheme, which quenlow-render draws with on Linux, in place of Wine's light
+# one: the program takes the system's colours, and the tests compare its window with the render.
+scheme=(Scrollbar "192 192 192" Background "0 128 128" ActiveTitle "0 0 128" InactiveTitle "128 128 128"
+  Menu "192 192 192" Window "255 255 255" WindowFrame "0 0 0" MenuText "0 0 0" WindowText "0 0 0"
+  TitleText "255 255 255" ActiveBorder "192 192 192" InactiveBorder "192 192 192" AppWorkSpace "128 128 128"
+  Hilight "0 0 128" HilightText "255 255 255" ButtonFace "192 192 192" ButtonShadow "128 128 128"
+  GrayText "128 128 128" ButtonText "0 0 0" InactiveTitleText "192 192 192" ButtonHilight "255 255 255"
+  ButtonDkShadow "0 0 0" ButtonLight "223 223 223" InfoText "0 0 0" InfoWindow "255 255 225"
+  ButtonAlternateFace "0 0 0" HotTrackingColor "0 0 255" GradientActiveTitle "16 132 208"
+  GradientInactiveTitle "181 181 181" MenuHilight "0 0 128" MenuBar "192 192 192")
+{
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n'
+  for ((i = 0; i < ${#scheme[@]}; i += 2)); do printf '"%s"="%s"\r\n' "${scheme[i]}" "${scheme[i + 1]}"; done
+} >"$work/colors.reg"
+wine reg import "$(winepath -w "$work/colors.reg" 2>/dev/null)" >/dev/null 2>&1
 if [ -n "$desktop" ]; then
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null
@@ -103,7 +118,7 @@ if [ -n "$dpi" ]; then
   # setup was made for (HKCU\Software\Wine\Fonts) and maps the font names for the new one.
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
 fi
-[ -z "$desktop$dpi" ] || timeout 60 wineserver -w
+timeout 60 wineserver -w
 
 status=0
 "$@" || status=$?

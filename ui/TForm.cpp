@@ -1,6 +1,7 @@
 #include "ui/TForm.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ui/TApplication.h"
 
@@ -41,8 +42,9 @@ void TForm::HandleNeeded() {
   if (FHandle) return;
   if (!FBackend && Application) FBackend = &Application->Backend();
   if (!FBackend) return;
+  if (!FBackend->Create(Left(), Top(), ClientWidth(), ClientHeight(), Caption()))
+    throw std::runtime_error("the system refused to make the main window");
   FHandle = true;
-  FBackend->Create(Left(), Top(), ClientWidth(), ClientHeight(), Caption());
   FSurface.Resize(ClientWidth(), ClientHeight());
   FDirty = FSurface.bounds();
 }
@@ -96,6 +98,9 @@ void TForm::HandleEvent(const WindowEvent& e) {
     }
     case K::Expose:
       MarkPainted(e.area);
+      break;
+    case K::ColorsChanged:
+      InvalidateSurfaceRect(FSurface.bounds());
       break;
     case K::MouseDown: {
       TControl* target = ControlAt({e.x, e.y});

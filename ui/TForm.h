@@ -30,7 +30,8 @@ class TForm : public TWinControl {
   // A key the program answers went down (KeyUp is not passed on).
   TKeyEvent OnKeyDown;
 
-  // Makes the system window, hidden, and the surface, if not done yet.
+  // Makes the system window, hidden, and the surface, if not done yet; throws std::runtime_error
+  // when the system refuses to make the window.
   void HandleNeeded();
   bool HandleAllocated() const { return FHandle; }
   void Show();

@@ -17,7 +17,11 @@ enum class TKey { Other, F5, Up, Down, PageUp, PageDown, Home, End };
 
 // What the system tells the window. Coordinates are client pixels.
 struct WindowEvent {
-  enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose, KeyDown, KeyUp, FocusIn, FocusOut };
+  // ColorsChanged: the system's colour scheme changed (gfx/Color.h holds the new one), so every
+  // control is painted again.
+  enum class Kind {
+    MouseDown, MouseUp, MouseMove, Wheel, Resize, Close, Expose, KeyDown, KeyUp, FocusIn, FocusOut, ColorsChanged
+  };
   Kind kind = Kind::Expose;
   int x = 0;
   int y = 0;

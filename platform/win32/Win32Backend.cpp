@@ -11,7 +11,10 @@
 #include "gfx/Surface.h"
 #include "platform/DisplayScale.h"
 #include "platform/WaitDeadline.h"
+#include "platform/win32/Win32AccServer.h"
 #include "platform/win32/Win32Headers.h"
+#include "platform/win32/Win32Keys.h"
+#include "platform/win32/Win32SystemColors.h"
 
 #include <windowsx.h>
 
@@ -26,10 +29,14 @@ struct Win32State {
   int pinnedWidth = 0;  // the client width WM_GETMINMAXINFO holds the frame to, in program pixels
   Surface shown;        // what the window shows, in program pixels, to repaint from
   std::deque<WindowEvent> events;
-  int wheelRest = 0;      // wheel travel short of a notch
-  bool modal = false;     // the system runs its size/move or menu loop
-  bool stepping = false;  // ModalStep runs, called from that loop
-  unsigned steps = 0;     // how many times the system's loops have run the program
+  int wheelRest = 0;         // wheel travel short of a notch
+  bool modal = false;        // the system runs its size/move or menu loop
+  bool stepping = false;     // ModalStep runs, called from that loop
+  unsigned steps = 0;        // how many times the system's loops have run the program
+  bool releasing = false;    // the backend gives up the mouse capture itself
+  Point pointer;             // where the mouse was last seen, in program pixels
+  TForm* accRoot = nullptr;  // the form whose tree MSAA clients are served, once one asks
+  std::unique_ptr<Win32AccServer> acc;
 };
 
 namespace {
@@ -153,10 +160,13 @@ bool HandleButton(Win32State& s, UINT message, WPARAM wp, LPARAM lp) {
   const auto it = std::find_if(std::begin(kButtonMessages), std::end(kButtonMessages),
                                [message](const ButtonMessage& b) { return b.message == message; });
   if (it == std::end(kButtonMessages)) return false;
-  if (it->kind == WindowEvent::Kind::MouseDown)
+  if (it->kind == WindowEvent::Kind::MouseDown) {
     SetCapture(s.window);
-  else if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+  } else if (!(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
+    s.releasing = true;
     ReleaseCapture();
+    s.releasing = false;
+  }
   WindowEvent e;
   e.kind = it->kind;
   e.button = it->button;
@@ -164,6 +174,34 @@ bool HandleButton(Win32State& s, UINT message, WPARAM wp, LPARAM lp) {
   e.y = ToDesign(GET_Y_LPARAM(lp), s.scale);
   Queue(s, e);
   return true;
+}
+
+// The buttons a mouse message says are held.
+int HeldButtons(WPARAM wp) {
+  return (wp & MK_LBUTTON ? ButtonBit(TMouseButton::mbLeft) : 0) |
+         (wp & MK_RBUTTON ? ButtonBit(TMouseButton::mbRight) : 0) |
+         (wp & MK_MBUTTON ? ButtonBit(TMouseButton::mbMiddle) : 0);
+}
+
+// The buttons held now, as the keyboard state tells them (swapped buttons included).
+int HeldButtonsNow() {
+  const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  const auto down = [](int vk) { return GetAsyncKeyState(vk) < 0; };
+  return (down(swapped ? VK_RBUTTON : VK_LBUTTON) ? ButtonBit(TMouseButton::mbLeft) : 0) |
+         (down(swapped ? VK_LBUTTON : VK_RBUTTON) ? ButtonBit(TMouseButton::mbRight) : 0) |
+         (down(VK_MBUTTON) ? ButtonBit(TMouseButton::mbMiddle) : 0);
+}
+
+// Another window took the mouse (a system box, the task switcher): the buttons that were held for
+// this one are let go as far as it can tell, so that a drag does not go on on hover.
+void HandleCaptureLost(Win32State& s, HWND taker) {
+  if (s.releasing || taker == s.window) return;  // given up at a release, or taken again here
+  WindowEvent e;
+  e.kind = WindowEvent::Kind::MouseMove;
+  e.x = s.pointer.x;
+  e.y = s.pointer.y;
+  e.buttons = HeldButtonsNow();
+  Queue(s, e);
 }
 
 void HandleWheel(Win32State& s, WPARAM wp, LPARAM lp) {
@@ -208,6 +246,7 @@ void HandlePaint(Win32State& s) {
 void FollowDpi(Win32State& s, int monitorDpi, int left, int top) {
   s.dpi = WindowDpi(s.window);
   s.scale = ChooseScale(std::getenv("QUENLOW_SCALE"), monitorDpi);
+  if (s.acc) s.acc->SetScale(s.scale);
   const SIZE outer = OuterSize(s, s.pinnedWidth, s.height);
   SetWindowPos(s.window, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(s.window, nullptr, FALSE);
@@ -243,11 +282,31 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       e.kind = WindowEvent::Kind::MouseMove;
       e.x = ToDesign(GET_X_LPARAM(lp), s.scale);
       e.y = ToDesign(GET_Y_LPARAM(lp), s.scale);
-      e.buttons = (wp & MK_LBUTTON ? ButtonBit(TMouseButton::mbLeft) : 0) |
-                  (wp & MK_MBUTTON ? ButtonBit(TMouseButton::mbMiddle) : 0) |
-                  (wp & MK_RBUTTON ? ButtonBit(TMouseButton::mbRight) : 0);
+      e.buttons = HeldButtons(wp);
+      s.pointer = {e.x, e.y};
       Queue(s, e);
       return 0;
+    }
+    case WM_CAPTURECHANGED:
+      HandleCaptureLost(s, reinterpret_cast<HWND>(lp));
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      Queue(s, KeyEvent(message, wp, lp));
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      WindowEvent e;
+      e.kind = message == WM_SETFOCUS ? WindowEvent::Kind::FocusIn : WindowEvent::Kind::FocusOut;
+      Queue(s, e);
+      return 0;
+    }
+    case WM_GETOBJECT: {
+      if (!s.accRoot) break;
+      if (!s.acc) s.acc = std::make_unique<Win32AccServer>(s.window, *s.accRoot);
+      std::intptr_t result = 0;
+      if (s.acc->AnswerGetObject(wp, lp, s.scale, result)) return result;
+      break;
     }
     case WM_DPICHANGED: {
       // The suggested place keeps the window on the monitor it moved to; its size is the system's
@@ -259,6 +318,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     case WM_MOUSEWHEEL:
       HandleWheel(s, wp, lp);
       return 0;
+    case WM_SYSCOLORCHANGE: {
+      LoadSystemColors();
+      WindowEvent e;
+      e.kind = WindowEvent::Kind::ColorsChanged;
+      Queue(s, e);
+      return 0;
+    }
     case WM_CLOSE: {  // the program decides; the window goes with the backend
       WindowEvent e;
       e.kind = WindowEvent::Kind::Close;
@@ -306,6 +372,7 @@ bool RegisterWindowClass() {
 Win32Backend::Win32Backend() : S(std::make_unique<Win32State>()) { S->owner = this; }
 
 Win32Backend::~Win32Backend() {
+  S->acc.reset();
   if (!S->window) return;
   SetWindowLongPtrA(S->window, GWLP_USERDATA, 0);
   DestroyWindow(S->window);
@@ -320,6 +387,7 @@ bool Win32Backend::Create(int left, int top, int clientWidth, int clientHeight, 
   S->height = clientHeight;
   const SIZE outer = OuterSize(*S, clientWidth, clientHeight);
   const std::string caption(title);
+  LoadSystemColors();  // before anything is painted
   S->window = CreateWindowExA(kExStyle, kClassName, caption.c_str(), kStyle, left, top, outer.cx, outer.cy, nullptr,
                               nullptr, GetModuleHandleA(nullptr), S.get());
   if (!S->window) return false;
@@ -384,6 +452,12 @@ std::optional<WindowEvent> Win32Backend::WaitEvent(int timeoutMs) {
 void Win32Backend::ShowError(std::string_view title, std::string_view message) {
   const std::string caption(title), text(message);
   MessageBoxA(S->window, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
+}
+
+void Win32Backend::SetAccessibleRoot(TForm* form) {
+  if (S->acc) S->acc->ReleaseForm();
+  S->acc.reset();
+  S->accRoot = form;
 }
 
 void* Win32Backend::Handle() const { return S->window; }

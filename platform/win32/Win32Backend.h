@@ -26,6 +26,8 @@ class Win32Backend final : public WindowBackend {
   // The system's message box, owned by the main window.
   void ShowError(std::string_view title, std::string_view message) override;
   FrameExtents Frame() const override { return {}; }
+  // MSAA clients are served this form's tree once one asks the window for it.
+  void SetAccessibleRoot(TForm* form) override;
 
   // The window's HWND, for tests that address it from outside; null before Create.
   void* Handle() const;

@@ -54,7 +54,7 @@ TEST(DriveEngine, APassHasTheQueriesOfAllItsDrivesOutTogether) {
   auto state = std::make_shared<FakeSystem::State>();
   state->barrier = std::make_shared<Barrier>(20);
   for (DriveNumber d = 4; d < 24; ++d) state->next[d] = Watched();
-  const int threads = ThreadCount();
+  const int threads = BaselineThreadCount();
   auto drives = Open(state, 60s);
   for (int pass = 0; pass < 2; ++pass) {
     drives->StartPass();
@@ -73,7 +73,7 @@ TEST(DriveEngine, AStuckQueryStaysTheDrivesOneQueryUntilItReturns) {
   auto state = std::make_shared<FakeSystem::State>();
   state->barrier = std::make_shared<Barrier>(2);  // never reached by one drive: held until opened
   state->next[4] = Watched("first");
-  const int threads = ThreadCount();
+  const int threads = BaselineThreadCount();
   const auto drives = Open(state);
   for (int pass = 0; pass < 3; ++pass) {
     drives->StartPass();
@@ -109,7 +109,7 @@ TEST(DriveEngine, DestroyingItWaitsForNoQuery) {
   auto state = std::make_shared<FakeSystem::State>();
   state->barrier = std::make_shared<Barrier>(2);
   state->next[4] = Watched();
-  const int threads = ThreadCount();
+  const int threads = BaselineThreadCount();
   {
     const auto drives = Open(state);
     drives->StartPass();

@@ -61,14 +61,25 @@ struct Statvfs {
 };
 
 // Answers statvfs from a table by path; other paths fail. Counts the calls per path.
+// Asked by the drives' worker threads at once, hence the lock, and perhaps after the test has ended
+// (a test need not wait for the queries a pass started), hence the shared state. The test reads and
+// writes the maps only between passes, when every query it waits for has answered.
 struct StatvfsTable {
-  std::map<std::string, Statvfs> figures;
-  std::map<std::string, int> calls;
+  struct State {
+    std::map<std::string, Statvfs> figures;
+    std::map<std::string, int> calls;
+    std::mutex lock;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+  std::map<std::string, Statvfs>& figures = state->figures;
+  std::map<std::string, int>& calls = state->calls;
+
   StatvfsFunction Function() {
-    return [this](const char* path, struct statvfs* out) {
-      ++calls[path];
-      const auto it = figures.find(path);
-      if (it == figures.end()) return -1;
+    return [state = state](const char* path, struct statvfs* out) {
+      std::lock_guard<std::mutex> hold(state->lock);
+      ++state->calls[path];
+      const auto it = state->figures.find(path);
+      if (it == state->figures.end()) return -1;
       *out = {};
       out->f_bavail = it->second.bavail;
       out->f_bfree = it->second.bfree;
@@ -427,7 +438,7 @@ bool Has(const Lines& lines, const std::string& line) { return std::find(lines.b
 
 TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
   const auto gate = std::make_shared<Gate>();
-  const int threads = ThreadCount();
+  const int threads = BaselineThreadCount();
   auto drives = OpenWithGate(gate);
   const auto pass = [&] {
     SurveyRecorder recorder;

@@ -249,6 +249,11 @@ int ThreadCount() {
   return count;
 }
 
+int BaselineThreadCount() {
+  WaitFor([] { return ThreadCount() == 1; });
+  return ThreadCount();
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {

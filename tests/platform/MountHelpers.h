@@ -42,6 +42,9 @@ std::string EnterPrivateMountNamespace();
 std::string EnterPrivateRoot();
 
 int ThreadCount();
+// The threads of this process once the workers of earlier tests, which end when their last query
+// returns, have gone: the main thread alone, or whatever stays after 10 s.
+int BaselineThreadCount();
 
 // The drive workers of this process: processes in its mount namespace (private, see above) whose
 // descriptor 0 is a socket.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32SystemColors.h"
 
 namespace {
 
@@ -522,6 +523,119 @@ TEST_F(ScaledWin32BackendTest, KeepsTheScaleGivenWhateverTheMonitor) {
   SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(288, 288), reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(backend.Scale(), n);
   EXPECT_EQ(Client().right, kWidth * n);
+}
+
+// The system's colour scheme is the program's: taken when the window is made, and again, with the
+// whole window painted anew, when the user changes it.
+TEST_F(Win32BackendTest, TakesTheSystemsColourSchemeAndFollowsItsChanges) {
+  ShowAndSettle();
+  EXPECT_EQ(ColorToRGB(clBtnFace), SystemSchemeColor(COLOR_BTNFACE));
+  const int elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_BTNSHADOW};
+  COLORREF before[3];
+  for (int i = 0; i < 3; ++i) before[i] = COLORREF(SystemSchemeColor(elements[i]));  // the same layout
+  const COLORREF highContrast[] = {0x000000, 0x00FFFF, 0xFFFFFF};                    // black, yellow, white
+  ASSERT_TRUE(SetSysColors(3, elements, highContrast));                              // tells every top-level window
+  EXPECT_FALSE(Drain(backend, Kind::ColorsChanged).empty()) << "the program is told to paint everything again";
+  EXPECT_EQ(ColorToRGB(clBtnFace), clBlack);
+  EXPECT_EQ(ColorToRGB(clBtnText), clYellow);
+  EXPECT_EQ(ColorToRGB(clBtnShadow), clWhite);
+  SetSysColors(3, elements, before);
+  Drain(backend);
+  EXPECT_EQ(ColorToRGB(clBtnFace), TColor(before[0]));
+}
+
+// A window the system refuses to make (a hook vetoes it here) is a failure the program can report.
+TEST(Win32Backend, AWindowTheSystemRefusesToMakeIsReported) {
+  static HHOOK hook = nullptr;
+  hook = SetWindowsHookExA(
+      WH_CBT,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        return code == HCBT_CREATEWND ? 1 : CallNextHookEx(hook, code, wp, lp);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Win32Backend backend;
+  const bool made = backend.Create(400, 103, kWidth, kHeight, "Quenlow");
+  UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(backend.Handle(), nullptr);
+  EXPECT_EQ(backend.WaitEvent(0), std::nullopt);
+}
+
+// The keys as the program gets them: the ones it answers by name, any other with the system's own
+// account of it, and the repeat of a held key.
+TEST_F(Win32BackendTest, TurnsKeyMessagesIntoKeyEvents) {
+  ShowAndSettle();
+  struct Case {
+    UINT message;
+    WPARAM vk;
+    LPARAM lp;  // the scan code in bits 16-23, extended in 24, held before in 30
+    Kind kind;
+    TKey key;
+    unsigned code;
+    bool repeat;
+  };
+  const Case cases[] = {
+      {WM_KEYDOWN, VK_F5, 0x003F0001, Kind::KeyDown, TKey::F5, 0x3F, false},
+      {WM_KEYDOWN, VK_F5, 0x403F0001, Kind::KeyDown, TKey::F5, 0x3F, true},
+      {WM_KEYUP, VK_F5, LPARAM(0xC03F0001), Kind::KeyUp, TKey::F5, 0x3F, false},
+      {WM_KEYDOWN, VK_UP, 0x01480001, Kind::KeyDown, TKey::Up, 0x148, false},
+      {WM_KEYDOWN, VK_DOWN, 0x01500001, Kind::KeyDown, TKey::Down, 0x150, false},
+      {WM_KEYDOWN, VK_PRIOR, 0x01490001, Kind::KeyDown, TKey::PageUp, 0x149, false},
+      {WM_KEYDOWN, VK_NEXT, 0x01510001, Kind::KeyDown, TKey::PageDown, 0x151, false},
+      {WM_KEYDOWN, VK_HOME, 0x01470001, Kind::KeyDown, TKey::Home, 0x147, false},
+      {WM_KEYDOWN, VK_END, 0x014F0001, Kind::KeyDown, TKey::End, 0x14F, false},
+      {WM_KEYDOWN, 'A', 0x001E0001, Kind::KeyDown, TKey::Other, 0x1E, false},
+      {WM_KEYDOWN, VK_F6, 0x00400001, Kind::KeyDown, TKey::Other, 0x40, false},
+  };
+  for (const Case& c : cases) {
+    SendMessageA(window, c.message, c.vk, c.lp);
+    const std::vector<WindowEvent> events = Drain(backend);
+    ASSERT_EQ(events.size(), 1u) << c.vk;
+    EXPECT_EQ(events[0].kind, c.kind) << c.vk;
+    EXPECT_EQ(events[0].key, c.key) << c.vk;
+    EXPECT_EQ(events[0].sysKey, c.vk) << c.vk;
+    EXPECT_EQ(events[0].sysCode, c.code) << c.vk;
+    EXPECT_EQ(events[0].repeat, c.repeat) << c.vk;
+  }
+}
+
+TEST_F(Win32BackendTest, GainingAndLosingTheKeyboardFocusAreEvents) {
+  ShowAndSettle();
+  SendMessageA(window, WM_KILLFOCUS, 0, 0);
+  SendMessageA(window, WM_SETFOCUS, 0, 0);
+  const std::vector<WindowEvent> events = Drain(backend);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, Kind::FocusOut);
+  EXPECT_EQ(events[1].kind, Kind::FocusIn);
+}
+
+// Another window takes the mouse while a button is held here: the program learns that the button
+// is no longer held for it (no button is down at all here), so that no drag goes on on hover. Giving
+// up the capture at the button's release says nothing more.
+TEST_F(Win32BackendTest, ALostCaptureTellsWhichButtonsAreStillHeld) {
+  ShowAndSettle();
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40));
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+  Drain(backend);
+  ASSERT_EQ(GetCapture(), window);
+  HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetCapture(other);
+  const std::vector<WindowEvent> events = Drain(backend);
+  ReleaseCapture();
+  DestroyWindow(other);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::MouseMove);
+  EXPECT_EQ(events[0].buttons, 0);
+  EXPECT_EQ(events[0].x, 30);
+  EXPECT_EQ(events[0].y, 40);
+
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+  const std::vector<WindowEvent> released = Drain(backend);
+  ASSERT_EQ(released.size(), 2u);
+  EXPECT_EQ(released[1].kind, Kind::MouseUp);
+  EXPECT_NE(GetCapture(), window);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -107,6 +109,79 @@ int DifferingPixels(const Surface& a, const Surface& b, const std::vector<Rect>&
       if (std::none_of(masked.begin(), masked.end(), [&](const Rect& r) { return r.contains(x, y); })) ++count;
     }
   return count;
+}
+
+// One object of the window's MSAA tree as acc-probe writes it, or as the form's own model gives it.
+struct AccLine {
+  int depth = 0;
+  long role = -1;
+  Rect place;  // on the screen, in the window's pixels; from the client origin for the model
+  std::string name, value;
+  bool operator==(const AccLine&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const AccLine& a) {
+  return out << a.depth << " role " << a.role << " (" << a.place.left << "," << a.place.top << "," << a.place.right
+             << "," << a.place.bottom << ") |" << a.name << "|" << a.value << "|";
+}
+
+// What MSAA says a control of each role is, and what its value reads: a percent for the gauges,
+// Windows' own way; the position out of 100 for the scroll pane; the entry for a combo box.
+AccLine ModelLine(const TControl& c, int depth, int scale) {
+  constexpr long kRoles[] = {10 /* client */,       20 /* grouping */,  41 /* static text */,
+                             48 /* progress bar */, 46 /* combo box */, 16 /* pane */};
+  AccLine a;
+  a.depth = depth;
+  a.role = kRoles[int(c.AccRole())];
+  const Rect r = c.AccRect();
+  a.place = {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+  a.name = c.AccName();
+  if (const std::optional<TAccValue> v = c.AccValue())
+    a.value = std::to_string(v->Percent()) + (c.AccRole() == TAccRole::arProgressBar ? "%" : "");
+  else if (c.AccRole() == TAccRole::arComboBox)
+    a.value = a.name;
+  return a;
+}
+
+void ModelLines(const TControl& c, int depth, int scale, std::vector<AccLine>& out) {
+  out.push_back(ModelLine(c, depth, scale));
+  for (const TControl* child : c.AccChildren()) ModelLines(*child, depth + 1, scale, out);
+}
+
+// The tree the form itself gives for these drives at outer height `height`, at the scale.
+std::vector<AccLine> ModelTree(const std::vector<DriveFigures>& figures, int outerHeight, int scale) {
+  TableDriveSpace space(figures);
+  TForm1::Drives = &space;
+  TDriveComboBox::DefaultSource = nullptr;  // the drives' names are the platform's
+  HeadlessBackend backend;
+  std::vector<AccLine> lines;
+  {
+    TApplication app(backend);
+    app.CreateForm(Form1);
+    Form1->SetHeight(outerHeight);
+    ModelLines(*Form1, 0, scale, lines);
+  }
+  TForm1::Drives = nullptr;
+  return lines;
+}
+
+// The parts of a tree both platforms give alike: a drive's name is the platform's own (the volume
+// label on Windows), so each drive view and the panel named after it read "<drive>" here, once the
+// name is known to begin with the drive's letter where it comes from Windows.
+void Comparable(std::vector<AccLine>& tree, bool fromWindows) {
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    if (tree[i].role != 46) continue;
+    if (fromWindows) {
+      const std::string& n = tree[i].name;
+      EXPECT_TRUE(n.size() >= 2 && n[0] >= 'c' && n[0] <= 'z' && n[1] == ':') << tree[i];
+    }
+    for (std::size_t j = i; j-- > 0;)
+      if (tree[j].depth == tree[i].depth - 1) {
+        if (tree[j].name == tree[i].name) tree[j].name = "<drive>";
+        break;
+      }
+    tree[i].name = tree[i].value = "<drive>";
+  }
 }
 
 // The program in a prefix at the system dpi `dpi`, where it shows every pixel as a FScale x FScale
@@ -321,6 +396,72 @@ class WineProgramTest : public ::testing::Test {
     const Rect c = Client();
     Pointer(MoveTo(c.left + 100 * FScale, c.bottom - 19 * FScale) + "click 1");
   }
+  // What acc-probe reads of the window from a process of its own, with hit tests at `points`
+  // (screen pixels): the tree's lines, and the "hit" lines.
+  std::vector<std::string> Probe(const std::vector<std::pair<int, int>>& points = {}) {
+    const char* probe = std::getenv("QUENLOW_ACC_PROBE");
+    std::string command = "wine " + Quoted(probe ? probe : QUENLOW_SOURCE_DIR "/build/windows/tests/acc-probe.exe");
+    for (const auto& [x, y] : points) command += " " + std::to_string(x) + "," + std::to_string(y);
+    std::vector<std::string> lines;
+    std::FILE* out = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!out) return lines;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), out)) {
+      std::string l = line;
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+      lines.push_back(l);
+    }
+    pclose(out);
+    return lines;
+  }
+  static std::vector<AccLine> TreeLines(const std::vector<std::string>& probed) {
+    std::vector<AccLine> tree;
+    for (const std::string& l : probed) {
+      AccLine a;
+      unsigned long state = 0;
+      long left = 0, top = 0, width = 0, height = 0;
+      int used = 0;
+      if (std::sscanf(l.c_str(), "%d %ld %lx %ld %ld %ld %ld |%n", &a.depth, &a.role, &state, &left, &top, &width,
+                      &height, &used) != 7 ||
+          used == 0)
+        continue;
+      const std::string rest = l.substr(std::size_t(used));
+      const std::size_t bar = rest.find('|');
+      a.name = rest.substr(0, bar);
+      a.value = bar == std::string::npos ? "" : rest.substr(bar + 1, rest.size() - bar - 2);
+      a.place = {int(left), int(top), int(left + width), int(top + height)};
+      tree.push_back(a);
+    }
+    return tree;
+  }
+  // The window's tree as a screen reader reads it, moved to the client origin, against the form's
+  // model for the drives df gives now; with `refresh`, F5 is pressed before each further try.
+  bool ReadsAsTheModel(std::chrono::milliseconds limit, bool refresh, std::vector<AccLine>* read = nullptr) {
+    const auto end = Clock::now() + limit;
+    std::vector<AccLine> got, want;
+    do {
+      const int height = Client().height() / FScale + kDesignFrame.down;
+      want = ModelTree(Drives(), height, FScale);
+      got = TreeLines(Probe());
+      if (!got.empty()) {
+        const Rect origin = got[0].place;
+        for (AccLine& a : got) a.place = a.place.translated(-origin.left, -origin.top);
+      }
+      Comparable(got, true);
+      Comparable(want, false);
+      if (got == want) {
+        if (read) *read = got;
+        return true;
+      }
+      if (refresh) PressF5();
+      std::this_thread::sleep_for(300ms);
+    } while (Clock::now() < end);
+    EXPECT_EQ(got, want) << "the last try";
+    return false;
+  }
+  // F5 with the pointer over the title bar: the keyboard goes where the pointer is, with no window
+  // manager, and the window has the system's focus since it showed.
+  void PressF5() { Pointer(MoveTo(Client().left + 40, FTop / 2) + "key F5"); }
   // Drags the frame's right edge 100 pixels out and lets go: whether the window takes back its width.
   bool TakesBackItsWidthWhenWidened() {
     const int width = Attributes().width;
@@ -441,6 +582,55 @@ TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
   const Rect c = Client();
   Pointer(MoveTo(c.right - 10, (FSide + FTop) / 2) + "click 1");
   EXPECT_EQ(FProgram->Wait(15s), std::optional<int>(0));
+}
+
+bool HaveProbe() {
+  return access(QUENLOW_SOURCE_DIR "/build/windows/tests/acc-probe.exe", R_OK) == 0 || std::getenv("QUENLOW_ACC_PROBE");
+}
+
+// A screen reader in a process of its own reads every figure the window shows, in the place it
+// shows it, through MSAA, and finds by hit testing what lies at a point.
+TEST_F(WineProgramTest, AScreenReaderReadsWhatTheWindowShowsWhereItShowsIt) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::vector<AccLine> tree;
+  ASSERT_TRUE(ReadsAsTheModel(8s, true, &tree));
+  ASSERT_FALSE(tree.empty());
+  EXPECT_EQ(tree[0].name, "Quenlow");
+  EXPECT_EQ(tree[0].place, (Rect{0, 0, Client().width(), Client().height()}));
+
+  // The client origin on Wine's screen is the window's place in the virtual desktop, inside its frame.
+  const std::vector<AccLine> raw = TreeLines(Probe());
+  ASSERT_FALSE(raw.empty());
+  const XWindowAttributes a = Attributes();
+  EXPECT_EQ(raw[0].place.left, a.x + FSide);
+  EXPECT_EQ(raw[0].place.top, a.y + FTop);
+  // The first drive's gauge, at its middle.
+  const auto gauge =
+      std::find_if(raw.begin(), raw.end(), [](const AccLine& l) { return l.role == 48 && l.depth == 3; });
+  ASSERT_NE(gauge, raw.end());
+  const int x = (gauge->place.left + gauge->place.right) / 2, y = (gauge->place.top + gauge->place.bottom) / 2;
+  const std::vector<std::string> answers = Probe({{x, y}});
+  EXPECT_NE(
+      std::find(answers.begin(), answers.end(), "hit " + std::to_string(x) + " " + std::to_string(y) + " 48 |Used|"),
+      answers.end());
+  EXPECT_NE(std::find(answers.begin(), answers.end(), "bad 80070057 80070057 80070057 80070057"), answers.end())
+      << "a child out of range, a string for a child and an id no control has are refused";
+}
+
+// F5 surveys as a click on the band does: a drive that came is read before the timer could tick.
+TEST_F(WineProgramTest, F5SurveysAndTheNewDriveIsReadAtOnce) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
+  PressF5();
+  EXPECT_TRUE(ReadsAsTheModel(3s, false)) << "the new drive's panel, with df's figures";
+  if (!BeforeFirstTick())
+    GTEST_SKIP() << "the new drive was read, but the timer may have ticked by then, "
+                 << "so it does not tell whether F5 surveyed";
 }
 
 // At 192 dpi the program takes scale 2: each pixel of the design a 2 x 2 block, the text still the

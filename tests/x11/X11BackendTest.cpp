@@ -88,6 +88,8 @@ std::string Describe(const WindowEvent& e) {
       return "focus in";
     case WindowEvent::Kind::FocusOut:
       return "focus out";
+    case WindowEvent::Kind::ColorsChanged:
+      return "colours changed";
   }
   return "?";
 }
