@@ -2,6 +2,7 @@
 // malformed call or stale path gets a D-Bus error.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -186,7 +187,8 @@ TEST_F(AtspiDispatcherTest, ExtentsValueAndTextAsAScreenReaderAsks) {
   for (const Case& c : {Case{"GetTextAtOffset", 7, 0, "M", 7, 8}, Case{"GetTextAtOffset", 2, 1, "258019 ", 0, 7},
                         Case{"GetTextAtOffset", 8, 1, "MB", 7, 9}, Case{"GetTextAtOffset", 3, 5, "258019 MB", 0, 9},
                         Case{"GetTextAfterOffset", 2, 1, "MB", 7, 9}, Case{"GetTextBeforeOffset", 8, 1, "258019 ", 0, 7},
-                        Case{"GetStringAtOffset", 2, 1, "258019", 0, 6}, Case{"GetTextAtOffset", 99, 0, "", 0, 0}}) {
+                        Case{"GetStringAtOffset", 2, 1, "258019", 0, 6}, Case{"GetTextAtOffset", 99, 0, "", 0, 0},
+                        Case{"GetTextAfterOffset", INT_MAX, 0, "", 0, 0}, Case{"GetTextBeforeOffset", INT_MIN, 0, "", 0, 0}}) {
     SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.offset));
     int start = -1, end = -1;
     ASSERT_TRUE(dbus_message_get_args(

@@ -437,9 +437,9 @@ DBusMessage* AtspiDispatcher::AnswerText(DBusMessage* call, TControl& c, std::st
     const bool byWord = granularity ? kind == 1 : (kind == 1 || kind == 2);
     const int shift = m == "GetTextBeforeOffset" ? -1 : m == "GetTextAfterOffset" ? 1 : 0;
     if (byChar) {
-      const int at = a + shift;
+      const long long at = (long long)a + shift;  // the caller's offset may be any 32-bit value
       if (at < 0 || at >= text.Count()) span(0, 0);
-      else span(at, at + 1);
+      else span(int(at), int(at) + 1);
     } else if (byWord) {
       auto [from, to] = text.Word(a, !granularity);
       if (shift < 0) std::tie(from, to) = from > 0 ? text.Word(from - 1, true) : std::pair{0, 0};
