@@ -301,9 +301,7 @@ class WineProgramTest : public ::testing::Test {
     FTop = a.height - FSide - kClientHeight * FScale;
     ASSERT_GE(FSide, 0);
     ASSERT_GE(FTop, FSide);
-    // In a fresh prefix the first comparison once failed for all of 8 s in CI's run and passed on a
-    // second; each try asks afresh, so a longer limit costs a passing run nothing.
-    ASSERT_TRUE(ShowsRendering(20s, true)) << "the window differs from quenlow-render window";
+    ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
   }
   bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
 
