@@ -61,6 +61,10 @@ class WineCommandLineTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!FDir.empty()) fs::remove_all(FDir);
+    // Ends what cmd left running in this prefix (a console's window on the desktop among it), so
+    // that the tests after these find the prefix as they would alone.
+    if (IsSkipped()) return;
+    (void)!std::system("wineserver -k; timeout 20 wineserver -w");
   }
 
   // The program as cmd names it: its Windows path on drive Z:, which Wine gives the Linux root.
