@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "bench/AllDrives.h"
 #include "bench/RatioReporter.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
 #include "ui/TApplication.h"
 
 namespace {
-
-class AllDrives final : public DriveSource {
- public:
-  std::vector<TDriveItem> Drives() override {
-    std::vector<TDriveItem> items;
-    for (char c = 'C'; c <= 'Z'; ++c) items.push_back({c, TDriveType::dtFixed, std::string{char(c + 32)} + ": /mnt/" + char(c + 32)});
-    return items;
-  }
-  char CurrentDrive() override { return 'C'; }
-  unsigned Generation() override { return 0; }
-};
 
 struct Window {
   Window() {
