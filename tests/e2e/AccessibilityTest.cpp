@@ -238,29 +238,37 @@ TEST_F(AccessibilityTest, ANewDriveAfterF5IsInTheTreeAndTheChangeIsAnnounced) {
   Start();
   ASSERT_GE(Tree().size(), 2u) << "the program did not register";
 
-  // The probe waits for the events, in its own process, while the test mounts and presses F5.
-  const std::string second = dir.path() + "/second";
+  // The probe waits for the events, in its own process, while the test fills the first drive,
+  // mounts a second and presses F5: the first drive's gauge moves, the count of drives changes
+  // and a panel comes.
+  const std::string first = dir.path() + "/first", second = dir.path() + "/second";
   FILE* events = popen((kProbe + " events quenlow 20 'object:children-changed:add|e: " + second +
-                        "' 'object:property-change:accessible-value'")
+                        "' 'object:property-change:accessible-value\tUsed|d: " + first + "' "
+                        "'object:property-change:accessible-name| Drives'")
                            .c_str(),
                        "r");
   ASSERT_NE(events, nullptr);
   char line[1024];
   ASSERT_TRUE(std::fgets(line, sizeof line, events)) << "the event probe did not start";
   ASSERT_EQ(std::string(line), "ready\n");
+  ASSERT_TRUE(Shell("dd if=/dev/zero of='" + first + "/fill' bs=1M count=4 conv=fsync status=none"));
   ASSERT_EQ(MakeMount(dir, "second"), second);
   ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
                     " key F5"));
-  bool added = false, valueChanged = false;
+  bool added = false, valueChanged = false, countChanged = false;
   while (std::fgets(line, sizeof line, events)) {
     const std::string event = line;
     if (event.starts_with("object:children-changed:add") && event.find("e: " + second) != std::string::npos)
       added = true;
-    if (event.starts_with("object:property-change:accessible-value")) valueChanged = true;
+    if (event.starts_with("object:property-change:accessible-value\tUsed") && event.ends_with("\td: " + first + "\n"))
+      valueChanged = true;
+    if (event.starts_with("object:property-change:accessible-name") && event.find(" Drives") != std::string::npos)
+      countChanged = true;
   }
   pclose(events);
   EXPECT_TRUE(added) << "no children-changed:add for e: " << second;
-  EXPECT_TRUE(valueChanged) << "no accessible-value change";
+  EXPECT_TRUE(valueChanged) << "no accessible-value change on the filled drive's gauge";
+  EXPECT_TRUE(countChanged) << "no accessible-name change on the count of drives";
 
   const Figures e = Survey()['e'];
   const std::vector<Node> nodes = Tree();

@@ -7,8 +7,8 @@
   atspi_probe.py count APP            prints how many applications named APP the desktop holds
   atspi_probe.py events APP TIMEOUT PREFIX...
                                       prints "ready", then each event from APP, a line each (type,
-                                      source's name, detail1, data), until a line has begun with
-                                      each PREFIX or TIMEOUT seconds have passed
+                                      source's name, detail1, data, parent's name), until a line
+                                      has begun with each PREFIX or TIMEOUT seconds have passed
                                       (PREFIX|TEXT: such a line that holds TEXT too)
 """
 import sys
@@ -90,12 +90,14 @@ def events(app_name, timeout, prefixes):
             if app is None or app.name != app_name:
                 return
             name = event.source.name
+            parent = event.source.parent
+            parent_name = parent.name if parent is not None else ""
         except Exception:
             return
         any_data = event.any_data
         if hasattr(any_data, "name"):
             any_data = any_data.name
-        text = "\t".join([event.type, name or "", str(event.detail1), str(any_data)])
+        text = "\t".join([event.type, name or "", str(event.detail1), str(any_data), parent_name or ""])
         print(text, flush=True)
         for prefix in list(waiting):
             first, *rest = prefix.split("|")
