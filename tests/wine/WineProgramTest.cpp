@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 constexpr int kClientWidth = 292;
 constexpr int kClientHeight = 331;
 constexpr FrameExtents kDesignFrame{};
-constexpr auto kFirstTick = 5s;  // the timer's interval: it cannot tick sooner after the program starts
+constexpr auto kTick = 5s;  // the timer's interval: one survey, then none but by input for that long
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -273,16 +273,24 @@ class WineProgramTest : public ::testing::Test {
       fs::remove(z);
     }
   }
-  // Mounts a small tmpfs that only this test writes to and gives it the next free letter.
-  void LinkPrivateDrive(const std::string& mountPoint) {
+  // Mounts a small tmpfs that only this test writes to.
+  void MountPrivate(const std::string& mountPoint) {
     ASSERT_TRUE(Shell("mount -t tmpfs -o size=16m quenlow-drive " + Quoted(mountPoint)));
+  }
+  // The same, under the next free letter.
+  void LinkPrivateDrive(const std::string& mountPoint) {
+    ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
     LinkDrive(mountPoint);
   }
 
-  // Gives `target` the next free drive letter in the prefix, as winecfg does.
-  void LinkDrive(const std::string& target) {
-    char letter = 'd';
-    while (fs::exists(fs::symlink_status(DriveLink(letter)))) ++letter;
+  // The first letter from `from` on that the prefix does not use.
+  char FreeLetter(char from = 'd') const {
+    while (fs::exists(fs::symlink_status(DriveLink(from)))) ++from;
+    return from;
+  }
+  // Gives `target` the next free drive letter in the prefix, as winecfg does, or `letter`.
+  void LinkDrive(const std::string& target) { LinkDrive(target, FreeLetter()); }
+  void LinkDrive(const std::string& target, char letter) {
     fs::create_symlink(target, DriveLink(letter));
     FLinks.push_back(DriveLink(letter));
     ASSERT_TRUE(DfFigures(letter - 'a' + 1, DriveLink(letter))) << "df knows nothing of " << target;
@@ -292,7 +300,6 @@ class WineProgramTest : public ::testing::Test {
   // Starts the program and waits for its window to show what quenlow-render shows of the
   // prefix's drives. The frame is the system's: at first it surrounds 292 x 331 at the scale.
   void Start() {
-    FStarted = Clock::now();
     // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
     FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe});
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
@@ -303,7 +310,6 @@ class WineProgramTest : public ::testing::Test {
     ASSERT_GE(FTop, FSide);
     ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
   }
-  bool BeforeFirstTick() const { return Clock::now() - FStarted < kFirstTick; }
 
   // The program's top-level window: a child of the virtual desktop's X window.
   Window FindWindow() {
@@ -368,6 +374,19 @@ class WineProgramTest : public ::testing::Test {
     return s ? *s : Surface{};
   }
 
+  // What quenlow-render draws of `drives` at the window's height, and where the drives' names
+  // go, which the comparison leaves out.
+  struct Rendering {
+    Surface picture;
+    std::vector<Rect> names;
+  };
+  Rendering Expected(const std::vector<DriveFigures>& drives) {
+    const int height = Client().height() / FScale + kDesignFrame.down;
+    return {Render(drives, height), DriveNameAreas(drives, height, FScale)};
+  }
+  // The pixels of the client area that differ from the rendering (-1: the sizes do).
+  int Differing(const Rendering& want) { return DifferingPixels(Capture(), want.picture, want.names); }
+
   // Whether the client area comes to show what quenlow-render draws of the drives now, but for
   // the drives' names. Free space moves while other programs write, so each try asks df afresh;
   // with `refresh`, the band is clicked before each further try, so that the window surveys too.
@@ -375,11 +394,8 @@ class WineProgramTest : public ::testing::Test {
     const auto end = Clock::now() + limit;
     int differing = -1;
     do {
-      const int height = Client().height() / FScale + kDesignFrame.down;
-      const std::vector<DriveFigures> drives = Drives();
-      const Surface want = Render(drives, height);
-      const std::vector<Rect> names = DriveNameAreas(drives, height, FScale);
-      if (WaitFor([&] { return (differing = DifferingPixels(Capture(), want, names)) == 0; }, 700ms)) return true;
+      const Rendering want = Expected(Drives());
+      if (WaitFor([&] { return (differing = Differing(want)) == 0; }, 700ms)) return true;
       if (refresh) ClickBand();
     } while (Clock::now() < end);
     ADD_FAILURE() << "last try: " << differing << " pixels differ (-1: the sizes do)";
@@ -462,6 +478,93 @@ class WineProgramTest : public ::testing::Test {
   // F5 with the pointer over the title bar: the keyboard goes where the pointer is, with no window
   // manager, and the window has the system's focus since it showed.
   void PressF5() { Pointer(MoveTo(Client().left + 40, FTop / 2) + "key F5"); }
+
+  // When the window comes to show `want`: the start of the last look that did not see it (`since`
+  // when the first look does) and the end of the first that did; none if not by `limit`.
+  struct Sighting {
+    Clock::time_point notBefore, by;
+  };
+  std::optional<Sighting> Watch(const Rendering& want, Clock::time_point since, Clock::time_point limit) {
+    for (Clock::time_point missed = since;; std::this_thread::sleep_for(10ms)) {
+      const Clock::time_point look = Clock::now();
+      if (Differing(want) == 0) return Sighting{missed, Clock::now()};
+      if (look > limit) return std::nullopt;
+      missed = look;
+    }
+  }
+
+  // Whether `input` surveys: the window shows a letter linked to `target` just before the input
+  // sooner than the timer could have. Each try first links a letter of a drive of its own and
+  // waits, with no input, for a tick to show it; that tick came after the last look that did not
+  // see it, so the next one cannot come within kTick of that look, less what a survey takes to
+  // reach the screen. At once it links the letter for `target` and gives `input`: if the window
+  // shows it before then, the input surveyed. If it shows it only later, the try ran late and is
+  // made again. The deadline only tells which of the two surveyed; nothing here times the program.
+  bool InputSurveys(const std::string& target, const std::function<void()>& input) {
+    constexpr auto kSurveyToScreen = 1s;  // from the timer's reading of the clock to the pixels, at most
+    constexpr int kTries = 4;
+    if (FTickDrive.empty()) {
+      FTickDrive = FDrives->Subdir("tick");
+      MountPrivate(FTickDrive);
+      if (HasFatalFailure()) return false;
+    }
+    std::string late;
+    for (int t = 1; t <= kTries; ++t) {
+      const char tickLetter = FreeLetter(), inputLetter = FreeLetter(char(tickLetter + 1));
+      std::vector<DriveFigures> drives = Drives();
+      const auto add = [&](char letter, const std::string& path) {
+        if (std::optional<DriveFigures> f = DfFigures(letter - 'a' + 1, path)) drives.push_back(*f);
+        std::sort(drives.begin(), drives.end(), [](const auto& a, const auto& b) { return a.drive < b.drive; });
+      };
+      add(tickLetter, FTickDrive);
+      const Rendering ticked = Expected(drives);
+      add(inputLetter, target);
+      const Rendering surveyed = Expected(drives);
+
+      const Clock::time_point linked = Clock::now();
+      LinkDrive(FTickDrive, tickLetter);
+      if (HasFatalFailure()) return false;
+      const std::optional<Sighting> tick = Watch(ticked, linked, linked + kTick + 5s);
+      if (!tick) {
+        // Unless another drive's free space moved meanwhile, the timer did not show the letter.
+        if (!ShowsRendering(2s)) {
+          ADD_FAILURE() << "no tick showed a letter linked while no input came";
+          return false;
+        }
+        continue;
+      }
+      const Clock::time_point nextTick = tick->notBefore + kTick - kSurveyToScreen;
+      LinkDrive(target, inputLetter);
+      if (!HasFatalFailure()) input();
+      if (HasFatalFailure()) return false;
+      const Clock::time_point given = Clock::now();
+      const std::optional<Sighting> shown = Watch(surveyed, given, nextTick + kTick + 5s);
+      if (!shown) {
+        if (!ShowsRendering(2s)) {
+          ADD_FAILURE() << "the window did not show the new letter, not even after a tick";
+          return false;
+        }
+        continue;
+      }
+      if (shown->by < nextTick) {
+        RecordProperty("tries", t);
+        return true;
+      }
+      const auto ms = [](Clock::duration d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+      };
+      late += "\n  try " + std::to_string(t) + ": shown " + ms(shown->by - given) +
+              " ms after the input, where the next tick could have shown it " + ms(nextTick - given) + " ms after it";
+    }
+    if (late.empty())
+      ADD_FAILURE() << "in every try other drives' free space moved while the window was watched";
+    else
+      ADD_FAILURE() << "in no try did the window show the new letter before the next tick could have, so the input "
+                       "did not survey:"
+                    << late;
+    return false;
+  }
+
   // Drags the frame's right edge 100 pixels out and lets go: whether the window takes back its width.
   bool TakesBackItsWidthWhenWidened() {
     const int width = Attributes().width;
@@ -481,12 +584,12 @@ class WineProgramTest : public ::testing::Test {
   std::unique_ptr<TempDir> FDrives;  // what NeedPrivateDrives mounts below
   std::string FOverlaidC;            // drive_c, while an overlay covers it
   fs::path FRootLink;                // where z: led, while it is unlinked
+  std::string FTickDrive;            // what InputSurveys links letters to, for a tick to show
   Display* FDisplay = nullptr;
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
   int FSide = 0;  // the frame's width at the sides and the bottom
   int FTop = 0;   // its height at the top, title bar included
-  Clock::time_point FStarted;
 };
 
 TEST_F(WineProgramTest, ShowsWhatTheHeadlessRenderingShows) {
@@ -507,13 +610,7 @@ TEST_F(WineProgramTest, ADriveThatComesWhileItRunsShowsAfterAClickOnTheBandWithD
   ASSERT_NO_FATAL_FAILURE(Start());
   const std::string mountPoint = dir.Subdir("d");
   ASSERT_TRUE(Shell("mount -o loop " + Quoted(image) + " " + Quoted(mountPoint))) << "loop devices unusable";
-  ASSERT_NO_FATAL_FAILURE(LinkDrive(mountPoint));
-
-  ClickBand();
-  EXPECT_TRUE(ShowsRendering(3s, true)) << "the new drive, as df gives its figures";
-  if (!BeforeFirstTick())
-    GTEST_SKIP() << "the window showed the new drive, but the timer may have ticked by then, "
-                 << "so it does not tell whether the click surveyed";
+  EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickBand(); })) << "the new drive, as df gives its figures";
 }
 
 // While the user holds the frame, the system runs a loop of its own: the window must still follow
@@ -532,9 +629,9 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
   Pointer(MoveTo(150, bottom) + "mousedown 1 " + MoveTo(150, bottom + 50) + "sleep 0.2 " + MoveTo(150, bottom + 100));
   ASSERT_TRUE(WaitFor([&] { return Attributes().height == start.height + 100; }, 3s));
   // Free space may have moved since the last survey: the next tick shows it.
-  EXPECT_TRUE(ShowsRendering(kFirstTick + 3s)) << "laid out for the new height while the frame is held";
+  EXPECT_TRUE(ShowsRendering(kTick + 3s)) << "laid out for the new height while the frame is held";
   ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(dir.Subdir("d")));
-  EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "the timer showed the new drive while the frame is held";
+  EXPECT_TRUE(ShowsRendering(kTick + 5s)) << "the timer showed the new drive while the frame is held";
   Pointer("mouseup 1");
   EXPECT_EQ(Client().width(), kClientWidth);
 }
@@ -554,9 +651,7 @@ TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreez
   HangingFuse fuse(dir.Subdir("hang"));
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
   ASSERT_NO_FATAL_FAILURE(Start());
-  char letter = 'd';
-  while (fs::exists(fs::symlink_status(DriveLink(letter)))) ++letter;
-  FHungLink = DriveLink(letter);
+  FHungLink = DriveLink(FreeLetter());
   fs::create_symlink(dir.path() + "/hang", FHungLink);
   FLinks.push_back(FHungLink);
 
@@ -566,7 +661,7 @@ TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreez
   // Passes of the timer go by: the window still answers, and the letter's one query stays the
   // only one asked.
   ASSERT_TRUE(Shell("head -c 4M /dev/zero > " + Quoted(own + "/fill")));
-  EXPECT_TRUE(ShowsRendering(kFirstTick + 5s)) << "no tick showed the drive's new free space";
+  EXPECT_TRUE(ShowsRendering(kTick + 5s)) << "no tick showed the drive's new free space";
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
   EXPECT_EQ(fuse.StatfsRequests(), 1);
 
@@ -619,18 +714,19 @@ TEST_F(WineProgramTest, AScreenReaderReadsWhatTheWindowShowsWhereItShowsIt) {
       << "a child out of range, a string for a child and an id no control has are refused";
 }
 
-// F5 surveys as a click on the band does: a drive that came is read before the timer could tick.
+// F5 surveys as a click on the band does: a drive that came shows before the timer could tick, and
+// a screen reader reads it.
 TEST_F(WineProgramTest, F5SurveysAndTheNewDriveIsReadAtOnce) {
   if (!HaveProbe())
     GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LinkDrive(dir.path()));
-  PressF5();
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  ASSERT_TRUE(InputSurveys(mountPoint, [&] { PressF5(); }));
   EXPECT_TRUE(ReadsAsTheModel(3s, false)) << "the new drive's panel, with df's figures";
-  if (!BeforeFirstTick())
-    GTEST_SKIP() << "the new drive was read, but the timer may have ticked by then, "
-                 << "so it does not tell whether F5 surveyed";
 }
 
 // At 192 dpi the program takes scale 2: each pixel of the design a 2 x 2 block, the text still the
@@ -656,12 +752,9 @@ TEST_F(WineProgramAt192DpiTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(dir.Subdir("d")));
-  ClickBand();
-  EXPECT_TRUE(ShowsRendering(3s)) << "the new drive";
-  if (!BeforeFirstTick())
-    GTEST_SKIP() << "the window showed the new drive, but the timer may have ticked by then, "
-                 << "so it does not tell whether the click surveyed";
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickBand(); })) << "the new drive";
 }
 
 }  // namespace
