@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/FormSurveyTarget.h"
+#include "gfx/FontEngine.h"
 #include "survey/DriveSlots.h"
 #include "survey/SurveyPass.h"
 
@@ -258,6 +259,20 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 
   r.Loaded();
   if (OldCreateOrder) DoCreate();
+}
+
+void TForm1::OpenFaces() {
+  // The form's own face, its bold labels' and its gauges'.
+  static constexpr struct {
+    const char* name;
+    int height;
+    TFontStyles style;
+  } kFaces[] = {{"MS Sans Serif", -11, 0}, {"MS Sans Serif", -11, fsBold}, {"Arial", -12, fsBold}};
+  for (const auto& f : kFaces) {
+    TFont font;
+    SetFont(font, DEFAULT_CHARSET, clWindowText, f.height, f.name, f.style);
+    FontEngine::Default().Face(font);
+  }
 }
 
 void TForm1::FormClick(TObject*) {

@@ -34,6 +34,10 @@ class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* owner);
 
+  // Opens the faces the window is drawn in, so that the first paint finds them open. Safe on a
+  // thread of its own while nothing else draws text.
+  static void OpenFaces();
+
   // Where the survey asks about drives; set before the form is made.
   static DriveSpace* Drives;
 

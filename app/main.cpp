@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
@@ -13,6 +14,8 @@
 int main(int argc, char** argv) {
   if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv))
     return ShowCommandLineAnswer(answer->status, answer->text);
+  // The faces open on a thread of their own while the window system connects.
+  std::jthread faces(TForm1::OpenFaces);
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   if (!backend) {
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<DriveList> drives = OpenDriveList();
   TForm1::Drives = drives.get();
   TDriveComboBox::DefaultSource = drives.get();
+  faces.join();
 
   TApplication app(*backend);
   backend->ModalStep = [&app] { return app.HandleMessage(0); };

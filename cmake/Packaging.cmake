@@ -71,7 +71,8 @@ endforeach()
 add_custom_target(icons ALL DEPENDS ${icon_files})
 
 # quenlow_X.Y.Z_amd64.deb; its dependencies are the libraries dpkg-shlibdeps finds in the binaries,
-# and the faces the window is drawn in.
+# libdbus, which the program opens at run time for its accessible tree, and the faces the window is
+# drawn in.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "size and free space of every drive, C to Z")
 set(CPACK_PACKAGE_DESCRIPTION "Quenlow shows the capacity of every drive from C to Z in one small,
@@ -82,5 +83,5 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdbus-1-3, fonts-wine, fonts-liberation")
 include(CPack)

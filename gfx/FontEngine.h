@@ -70,7 +70,7 @@ class FontFace {
 };
 
 // Resolves TFonts to faces and keeps them: a FontFace pointer stays valid while the engine lives.
-// Not thread-safe: the UI thread only.
+// Not thread-safe: one thread at a time (the UI thread, or one that is done before it draws).
 class FontEngine {
  public:
   FontEngine() = default;

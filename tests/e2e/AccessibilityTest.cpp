@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -152,6 +155,28 @@ class AccessibilityTest : public ::testing::Test {
     return ParseTree(AccessibilityBus::Run(kProbe + " tree quenlow " + std::to_string(waitSeconds)));
   }
   int Registered() { return std::atoi(AccessibilityBus::Run(kProbe + " count quenlow").c_str()); }
+  // The program's events, a line each without its newline, from a probe that listens in its own
+  // process while `act` runs, until it has seen a line for each of `awaited` (see atspi_probe.py)
+  // or 20 s have passed.
+  std::vector<std::string> Events(const std::vector<std::string>& awaited, const std::function<void()>& act) {
+    std::string command = kProbe + " events quenlow 20";
+    for (const std::string& a : awaited) command += " '" + a + "'";
+    FILE* probe = popen(command.c_str(), "r");
+    if (!probe) {
+      ADD_FAILURE() << "the event probe did not start";
+      return {};
+    }
+    std::vector<std::string> lines;
+    char line[1024];
+    if (std::fgets(line, sizeof line, probe) && std::string(line) == "ready\n") {
+      act();
+      while (std::fgets(line, sizeof line, probe)) lines.emplace_back(line, std::strcspn(line, "\n"));
+    } else {
+      ADD_FAILURE() << "the event probe did not start";
+    }
+    pclose(probe);
+    return lines;
+  }
 
   Xvfb FServer;
   Display* FDisplay = nullptr;
@@ -238,34 +263,27 @@ TEST_F(AccessibilityTest, ANewDriveAfterF5IsInTheTreeAndTheChangeIsAnnounced) {
   Start();
   ASSERT_GE(Tree().size(), 2u) << "the program did not register";
 
-  // The probe waits for the events, in its own process, while the test fills the first drive,
-  // mounts a second and presses F5: the first drive's gauge moves, the count of drives changes
-  // and a panel comes.
+  // The test fills the first drive, mounts a second and presses F5: the first drive's gauge moves,
+  // the count of drives changes and a panel comes.
   const std::string first = dir.path() + "/first", second = dir.path() + "/second";
-  FILE* events = popen((kProbe + " events quenlow 20 'object:children-changed:add|e: " + second +
-                        "' 'object:property-change:accessible-value\tUsed|d: " + first + "' "
-                        "'object:property-change:accessible-name| Drives'")
-                           .c_str(),
-                       "r");
-  ASSERT_NE(events, nullptr);
-  char line[1024];
-  ASSERT_TRUE(std::fgets(line, sizeof line, events)) << "the event probe did not start";
-  ASSERT_EQ(std::string(line), "ready\n");
-  ASSERT_TRUE(Shell("dd if=/dev/zero of='" + first + "/fill' bs=1M count=4 conv=fsync status=none"));
-  ASSERT_EQ(MakeMount(dir, "second"), second);
-  ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
-                    " key F5"));
+  const std::vector<std::string> events = Events(
+      {"object:children-changed:add|e: " + second, "object:property-change:accessible-value\tUsed|d: " + first,
+       "object:property-change:accessible-name| Drives"},
+      [&] {
+        ASSERT_TRUE(Shell("dd if=/dev/zero of='" + first + "/fill' bs=1M count=4 conv=fsync status=none"));
+        ASSERT_EQ(MakeMount(dir, "second"), second);
+        ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
+                          " key F5"));
+      });
   bool added = false, valueChanged = false, countChanged = false;
-  while (std::fgets(line, sizeof line, events)) {
-    const std::string event = line;
+  for (const std::string& event : events) {
     if (event.starts_with("object:children-changed:add") && event.find("e: " + second) != std::string::npos)
       added = true;
-    if (event.starts_with("object:property-change:accessible-value\tUsed") && event.ends_with("\td: " + first + "\n"))
+    if (event.starts_with("object:property-change:accessible-value\tUsed") && event.ends_with("\td: " + first))
       valueChanged = true;
     if (event.starts_with("object:property-change:accessible-name") && event.find(" Drives") != std::string::npos)
       countChanged = true;
   }
-  pclose(events);
   EXPECT_TRUE(added) << "no children-changed:add for e: " << second;
   EXPECT_TRUE(valueChanged) << "no accessible-value change on the filled drive's gauge";
   EXPECT_TRUE(countChanged) << "no accessible-name change on the count of drives";
@@ -279,6 +297,33 @@ TEST_F(AccessibilityTest, ANewDriveAfterF5IsInTheTreeAndTheChangeIsAnnounced) {
   const std::vector<Node> panel = Subtree(nodes, panelAt);
   EXPECT_NE(Find(panel, "label", e.size), nullptr) << e.size;
   EXPECT_NE(Find(panel, "label", e.free), nullptr) << e.free;
+}
+
+// As a screen reader follows the keyboard: the window that takes the focus is activated and its
+// frame focused; when the focus leaves, the window is deactivated.
+TEST_F(AccessibilityTest, TakingAndLosingTheFocusIsAnnounced) {
+  ASSERT_TRUE(FBus->StartLauncher(FServer.Name(), true));
+  Start();
+  ASSERT_GE(Tree().size(), 2u) << "the program did not register";
+
+  const auto focusOn = [&](Window window) {
+    XSetInputFocus(FDisplay, window, RevertToPointerRoot, CurrentTime);
+    XSync(FDisplay, False);
+  };
+  std::vector<std::string> events =
+      Events({"window:activate\tQuenlow", "focus:\tQuenlow", "object:state-changed:focused\tQuenlow\t1"},
+             [&] { focusOn(FWindow); });
+  const auto seen = [&](const std::string& prefix) {
+    return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.starts_with(prefix); });
+  };
+  EXPECT_TRUE(seen("window:activate\tQuenlow")) << "no window:activate";
+  EXPECT_TRUE(seen("focus:\tQuenlow")) << "no focus event on the frame";
+  EXPECT_TRUE(seen("object:state-changed:focused\tQuenlow\t1")) << "the frame is not told focused";
+
+  events = Events({"window:deactivate\tQuenlow", "object:state-changed:focused\tQuenlow\t0"},
+                  [&] { focusOn(PointerRoot); });
+  EXPECT_TRUE(seen("window:deactivate\tQuenlow")) << "no window:deactivate";
+  EXPECT_TRUE(seen("object:state-changed:focused\tQuenlow\t0")) << "the frame is still told focused";
 }
 
 TEST_F(AccessibilityTest, NothingRegistersWhileAccessibilityIsOffAndTurningItOnRegisters) {

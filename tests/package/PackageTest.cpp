@@ -206,14 +206,16 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   EXPECT_EQ(field("Package"), "quenlow");
   EXPECT_EQ(field("Version"), QUENLOW_VERSION);
 
-  // The faces by name, and the libraries the packaged programs need, whatever this release calls
-  // their packages (libpng16-16 on Debian 12, libpng16-16t64 on 13).
+  // The faces and libdbus (opened at run time, so dpkg-shlibdeps cannot see it) by name, and the
+  // libraries the packaged programs need, whatever this release calls their packages
+  // (libpng16-16 on Debian 12, libpng16-16t64 on 13).
   const fs::path root = dir / "root";
   const CommandResult unpack = RunCommand("dpkg-deb --extract " + Quote(deb.string()) + " " + Quote(root.string()));
   ASSERT_EQ(unpack.status, 0) << unpack.output;
   std::set<std::string> expected = SharedLibraryPackages(root);
   EXPECT_TRUE(expected.count("libc6") && expected.count("libx11-6")) << "dpkg-shlibdeps found too little";
-  expected.insert({"fonts-wine", "fonts-liberation"});
+  EXPECT_FALSE(expected.count("libdbus-1-3")) << "the program links libdbus again";
+  expected.insert({"libdbus-1-3", "fonts-wine", "fonts-liberation"});
   EXPECT_EQ(DependsNames(field("Depends")), expected) << field("Depends");
 
   // The licence as Debian's machine-readable copyright file, and the changelog in Debian's form.

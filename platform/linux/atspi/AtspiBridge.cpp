@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/atspi/DBusLibrary.h"
 #include "platform/linux/atspi/DBusLink.h"
 #include "platform/linux/atspi/DBusWriter.h"
 #include "ui/TForm.h"
@@ -57,6 +58,7 @@ void AtspiBridge::ForgetForm() {
 void AtspiBridge::Start(std::string sessionAddress) {
   if (FStarted) return;
   FStarted = true;
+  if (!LoadDBusLibrary()) return;
   if (sessionAddress.empty()) {
     const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!env || !*env) return;

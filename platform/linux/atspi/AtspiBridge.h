@@ -36,7 +36,7 @@ class AtspiBridge final : public PollSource, public TAccListener {
   AtspiBridge& operator=(const AtspiBridge&) = delete;
 
   // Starts looking, at `sessionAddress` (empty: $DBUS_SESSION_BUS_ADDRESS); without a session bus
-  // nothing happens.
+  // or libdbus nothing happens.
   void Start(std::string sessionAddress = {});
   bool Started() const { return FStarted; }
   // The form is going away: the bridge no longer touches it.
