@@ -37,6 +37,7 @@ struct WindowEvent {
   unsigned sysCode = 0;    // X keycode / Windows scan code
   unsigned modifiers = 0;  // X state mask / Windows modifier keys held
   std::string text;        // UTF-8 of what the key types, if anything
+  std::string sysName;     // the system's name of the key (X: its keysym's, e.g. "F5")
   bool repeat = false;     // KeyDown: the key is held and repeats
 };
 

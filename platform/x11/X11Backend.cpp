@@ -259,6 +259,7 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       out.kind = e.type == KeyPress ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
       out.key = KeyOf(sym);
       out.sysKey = unsigned(sym);
+      if (const char* name = XKeysymToString(sym)) out.sysName = name;
       out.sysCode = k.keycode;
       out.modifiers = k.state;
       out.repeat = e.type == KeyPress && s.keysDown[code];

@@ -119,4 +119,24 @@ TEST_F(AtspiKeyForwarderTest, ABusThatGoesAwayHandsBackTheKeysStillWaiting) {
   EXPECT_EQ(delivered, (std::vector<unsigned>{'a', 'b'}));
 }
 
+// What a screen reader matches keys by: the typed text when it is printable, else the key's name.
+TEST(AtspiKeyEventString, IsThePrintableTextElseTheKeysName) {
+  const struct {
+    const char* text;
+    const char* name;
+    const char* eventString;
+    bool typed;
+  } cases[] = {
+      {"a", "a", "a", true},         {"\xc3\xa9", "eacute", "\xc3\xa9", true}, {" ", "space", " ", true},
+      {"", "F5", "F5", false},       {"\r", "Return", "Return", false},       {"\x1b", "Escape", "Escape", false},
+      {"\x7f", "Delete", "Delete", false}, {"", "", "", false},
+  };
+  for (const auto& c : cases) {
+    WindowEvent key;
+    key.text = c.text;
+    key.sysName = c.name;
+    EXPECT_EQ(AtspiKeyForwarder::EventString(key), std::make_pair(std::string(c.eventString), c.typed)) << c.name;
+  }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "tests/platform/MountHelpers.h"
 #include "tests/support/AccessibilityBus.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/Xvfb.h"
 
 #include "tests/support/QuenlowProcess.h"
@@ -136,10 +137,10 @@ class AccessibilityTest : public ::testing::Test {
     return mountPoint;
   }
 
-  void Start(int scale = 1) {
+  void Start(int scale = 1, QuenlowProcess::Environment environment = {}) {
     FProgram.reset();
-    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(),
-                                                QuenlowProcess::Environment{{"QUENLOW_SCALE", std::to_string(scale)}});
+    environment.emplace_back("QUENLOW_SCALE", std::to_string(scale));
+    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
   }
   // The window's client area on the screen.
@@ -155,15 +156,12 @@ class AccessibilityTest : public ::testing::Test {
     return ParseTree(AccessibilityBus::Run(kProbe + " tree quenlow " + std::to_string(waitSeconds)));
   }
   int Registered() { return std::atoi(AccessibilityBus::Run(kProbe + " count quenlow").c_str()); }
-  // The program's events, a line each without its newline, from a probe that listens in its own
-  // process while `act` runs, until it has seen a line for each of `awaited` (see atspi_probe.py)
-  // or 20 s have passed.
-  std::vector<std::string> Events(const std::vector<std::string>& awaited, const std::function<void()>& act) {
-    std::string command = kProbe + " events quenlow 20";
-    for (const std::string& a : awaited) command += " '" + a + "'";
-    FILE* probe = popen(command.c_str(), "r");
+  // What the probe prints, a line each without its newline, run with `arguments` in its own
+  // process while `act` runs, once it has said it is ready.
+  std::vector<std::string> Listen(const std::string& arguments, const std::function<void()>& act) {
+    FILE* probe = popen((kProbe + " " + arguments).c_str(), "r");
     if (!probe) {
-      ADD_FAILURE() << "the event probe did not start";
+      ADD_FAILURE() << "the probe did not start";
       return {};
     }
     std::vector<std::string> lines;
@@ -172,10 +170,21 @@ class AccessibilityTest : public ::testing::Test {
       act();
       while (std::fgets(line, sizeof line, probe)) lines.emplace_back(line, std::strcspn(line, "\n"));
     } else {
-      ADD_FAILURE() << "the event probe did not start";
+      ADD_FAILURE() << "the probe did not start";
     }
     pclose(probe);
     return lines;
+  }
+  // The program's events until the probe has seen a line for each of `awaited` (see
+  // atspi_probe.py) or 20 s have passed.
+  std::vector<std::string> Events(const std::vector<std::string>& awaited, const std::function<void()>& act) {
+    std::string arguments = "events quenlow 20";
+    for (const std::string& a : awaited) arguments += " '" + a + "'";
+    return Listen(arguments, act);
+  }
+  void PressF5() {
+    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
+                      " key F5"));
   }
 
   Xvfb FServer;
@@ -272,8 +281,7 @@ TEST_F(AccessibilityTest, ANewDriveAfterF5IsInTheTreeAndTheChangeIsAnnounced) {
       [&] {
         ASSERT_TRUE(Shell("dd if=/dev/zero of='" + first + "/fill' bs=1M count=4 conv=fsync status=none"));
         ASSERT_EQ(MakeMount(dir, "second"), second);
-        ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
-                          " key F5"));
+        PressF5();
       });
   bool added = false, valueChanged = false, countChanged = false;
   for (const std::string& event : events) {
@@ -324,6 +332,31 @@ TEST_F(AccessibilityTest, TakingAndLosingTheFocusIsAnnounced) {
                   [&] { focusOn(PointerRoot); });
   EXPECT_TRUE(seen("window:deactivate\tQuenlow")) << "no window:deactivate";
   EXPECT_TRUE(seen("object:state-changed:focused\tQuenlow\t0")) << "the frame is still told focused";
+}
+
+// A screen reader's command keys reach it before the window: the key it takes never reaches the
+// window, and once it no longer listens the same key does.
+TEST_F(AccessibilityTest, AKeyTheScreenReaderTakesNeverReachesTheWindow) {
+  NeedMounts();
+  TempDir dir;
+  ASSERT_TRUE(FBus->StartLauncher(FServer.Name(), true));
+  HeldClock clock;  // so that only F5 surveys
+  Start(1, clock.Environment());
+  ASSERT_GE(Tree().size(), 2u) << "the program did not register";
+  const std::string usb = MakeMount(dir, "usb");
+  if (usb.empty()) GTEST_SKIP() << "no loop device to mount an image on";
+  const auto inTree = [&] {
+    const std::vector<Node> nodes = Tree();
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [&](const Node& n) { return n.role == "panel" && n.name.ends_with(": " + usb); });
+  };
+
+  const std::vector<std::string> keys = Listen("keys 20 F5 2", [&] { PressF5(); });
+  EXPECT_EQ(keys, (std::vector<std::string>{"key\tF5\tpressed\ttaken", "key\tF5\treleased\ttaken"}));
+  EXPECT_FALSE(inTree()) << "F5 reached the window though the screen reader took it";
+
+  PressF5();
+  EXPECT_TRUE(WaitFor(inTree, 10s)) << "F5 did not reach the window once no screen reader listened";
 }
 
 TEST_F(AccessibilityTest, NothingRegistersWhileAccessibilityIsOffAndTurningItOnRegisters) {

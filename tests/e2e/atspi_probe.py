@@ -10,6 +10,11 @@
                                       source's name, detail1, data, parent's name), until a line
                                       has begun with each PREFIX or TIMEOUT seconds have passed
                                       (PREFIX|TEXT: such a line that holds TEXT too)
+  atspi_probe.py keys TIMEOUT KEY COUNT
+                                      listens to the keys as a screen reader does, prints "ready",
+                                      then a line for each key (name, pressed or released, taken or
+                                      passed), taking those named KEY, until COUNT keys or TIMEOUT
+                                      seconds
 """
 import sys
 import time
@@ -117,6 +122,29 @@ def events(app_name, timeout, prefixes):
     return 0
 
 
+def keys(timeout, take, count):
+    """A screen reader's command keys: every key comes to it first, and it takes those named TAKE."""
+    loop = GLib.MainLoop()
+    seen = [0]
+
+    def on_key(event):
+        taken = event.event_string == take
+        kind = "pressed" if event.type == pyatspi.KEY_PRESSED_EVENT else "released"
+        print("\t".join(["key", event.event_string, kind, "taken" if taken else "passed"]), flush=True)
+        seen[0] += 1
+        if seen[0] >= count:
+            GLib.idle_add(loop.quit)
+        return taken
+
+    pyatspi.Registry.registerKeystrokeListener(
+        on_key, mask=pyatspi.allModifiers(), kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+        synchronous=True, preemptive=True)
+    GLib.timeout_add(int(timeout * 1000), loop.quit)
+    GLib.idle_add(lambda: print("ready", flush=True) and False)
+    loop.run()
+    return 0
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "tree":
         return tree(argv[2], float(argv[3]) if len(argv) > 3 else 10)
@@ -127,6 +155,8 @@ def main(argv):
         return 0
     if len(argv) >= 3 and argv[1] == "events":
         return events(argv[2], float(argv[3]) if len(argv) > 3 else 30, argv[4:])
+    if len(argv) == 5 and argv[1] == "keys":
+        return keys(float(argv[2]), argv[3], int(argv[4]))
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -19,6 +19,13 @@ void AtspiKeyForwarder::Flush() {
   for (const WindowEvent& key : keys) FDeliver(key);
 }
 
+std::pair<std::string, bool> AtspiKeyForwarder::EventString(const WindowEvent& key) {
+  // Return, Tab, Escape, BackSpace and Delete type control characters: they go by their names.
+  const unsigned char first = key.text.empty() ? 0 : static_cast<unsigned char>(key.text[0]);
+  if (first >= 0x20 && first != 0x7F) return {key.text, true};
+  return {key.sysName, false};
+}
+
 void AtspiKeyForwarder::AskNext(DBusLink& link) {
   if (FQueue.empty()) return;
   FAsking = true;
@@ -29,6 +36,7 @@ void AtspiKeyForwarder::AskNext(DBusLink& link) {
                                                    "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
+  const auto [text, typed] = EventString(key);
   DBusWriter(call)
       .Open(DBUS_TYPE_STRUCT)
       .UInt32(key.kind == WindowEvent::Kind::KeyDown ? 0 : 1)  // pressed, released
@@ -36,8 +44,8 @@ void AtspiKeyForwarder::AskNext(DBusLink& link) {
       .Int16(short(key.sysCode))
       .Int16(short(key.modifiers))
       .Int32(int(now.count() & 0x7FFFFFFF))
-      .String(key.text)
-      .Bool(!key.text.empty() && static_cast<unsigned char>(key.text[0]) >= 0x20)
+      .String(text)
+      .Bool(typed)
       .Close();
   link.Call(
       call,

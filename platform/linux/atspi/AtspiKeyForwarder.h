@@ -1,6 +1,8 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "ui/WindowBackend.h"
 
@@ -20,6 +22,10 @@ class AtspiKeyForwarder {
   // Hands back every key still waiting, e.g. when the bus went away.
   void Flush();
   std::size_t Waiting() const { return FQueue.size(); }
+
+  // The key as a screen reader matches it: what it types when that is printable, else its name;
+  // and whether it was the typed text.
+  static std::pair<std::string, bool> EventString(const WindowEvent& key);
 
   static constexpr std::size_t MaxWaiting = 64;
   static constexpr int AnswerTimeoutMs = 1000;
