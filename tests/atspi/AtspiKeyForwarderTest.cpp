@@ -114,8 +114,8 @@ TEST_F(AtspiKeyForwarderTest, ABusThatGoesAwayHandsBackTheKeysStillWaiting) {
   ASSERT_TRUE(Pump([&] { return asked.size() == 1; }));
   registry.reset();
   bus.StopSession();
-  ASSERT_TRUE(Pump([&] { return delivered.size() == 2; }));
-  EXPECT_FALSE(program->Connected());
+  // The registry's leaving answers both questions with an error before the daemon is gone.
+  ASSERT_TRUE(Pump([&] { return delivered.size() == 2 && !program->Connected(); }));
   EXPECT_EQ(delivered, (std::vector<unsigned>{'a', 'b'}));
 }
 
