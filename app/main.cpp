@@ -14,18 +14,22 @@
 int main(int argc, char** argv) {
   if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv))
     return ShowCommandLineAnswer(answer->status, answer->text);
-  // The faces open on a thread of their own while the window system connects.
-  std::jthread faces(TForm1::OpenFaces);
+  // The faces open and the drives are listed on a thread of their own while the window system
+  // connects.
+  std::unique_ptr<DriveList> drives;
+  std::jthread early([&drives] {
+    TForm1::OpenFaces();
+    drives = OpenDriveList();
+  });
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   if (!backend) {
     std::fprintf(stderr, "quenlow: %s\n", error.c_str());
     return 1;
   }
-  const std::unique_ptr<DriveList> drives = OpenDriveList();
+  early.join();
   TForm1::Drives = drives.get();
   TDriveComboBox::DefaultSource = drives.get();
-  faces.join();
 
   TApplication app(*backend);
   backend->ModalStep = [&app] { return app.HandleMessage(0); };
