@@ -259,7 +259,9 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       out.kind = e.type == KeyPress ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
       out.key = KeyOf(sym);
       out.sysKey = unsigned(sym);
-      if (const char* name = XKeysymToString(sym)) out.sysName = name;
+      // Xlib makes up a new string, never freed, for each name of a Unicode keysym ("U00E9");
+      // those keys type their character, which is what goes on with them.
+      if (const char* name = sym < 0x1000000 ? XKeysymToString(sym) : nullptr) out.sysName = name;
       out.sysCode = k.keycode;
       out.modifiers = k.state;
       out.repeat = e.type == KeyPress && s.keysDown[code];

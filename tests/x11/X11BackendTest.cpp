@@ -652,21 +652,22 @@ TEST_F(X11BackendTest, KeysArriveWithTheKeyTheProgramAnswersAndTheSystemsAccount
     TKey key;
     KeySym sym;
     std::string text;
+    std::string name;  // the keysym's; none for a Unicode one, which types its character
   };
   const Case cases[] = {
-      {"F5", TKey::F5, XK_F5, ""},
-      {"Up", TKey::Up, XK_Up, ""},
-      {"Down", TKey::Down, XK_Down, ""},
-      {"Prior", TKey::PageUp, XK_Prior, ""},
-      {"Next", TKey::PageDown, XK_Next, ""},
-      {"Home", TKey::Home, XK_Home, ""},
-      {"End", TKey::End, XK_End, ""},
-      {"KP_Up", TKey::Up, XK_KP_Up, ""},
-      {"a", TKey::Other, XK_a, "a"},
-      {"shift+a", TKey::Other, XK_A, "A"},
-      {"eacute", TKey::Other, XK_eacute, "\xC3\xA9"},
-      {"U263A", TKey::Other, 0x100263A, "\xE2\x98\xBA"},
-      {"Return", TKey::Other, XK_Return, "\r"},
+      {"F5", TKey::F5, XK_F5, "", "F5"},
+      {"Up", TKey::Up, XK_Up, "", "Up"},
+      {"Down", TKey::Down, XK_Down, "", "Down"},
+      {"Prior", TKey::PageUp, XK_Prior, "", "Prior"},
+      {"Next", TKey::PageDown, XK_Next, "", "Next"},
+      {"Home", TKey::Home, XK_Home, "", "Home"},
+      {"End", TKey::End, XK_End, "", "End"},
+      {"KP_Up", TKey::Up, XK_KP_Up, "", "KP_Up"},
+      {"a", TKey::Other, XK_a, "a", "a"},
+      {"shift+a", TKey::Other, XK_A, "A", "A"},
+      {"eacute", TKey::Other, XK_eacute, "\xC3\xA9", "eacute"},
+      {"U263A", TKey::Other, 0x100263A, "\xE2\x98\xBA", ""},
+      {"Return", TKey::Other, XK_Return, "\r", "Return"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -687,6 +688,7 @@ TEST_F(X11BackendTest, KeysArriveWithTheKeyTheProgramAnswersAndTheSystemsAccount
     EXPECT_EQ(events[0].kind, WindowEvent::Kind::KeyDown);
     EXPECT_EQ(events[0].key, c.key);
     EXPECT_EQ(events[0].text, c.text);
+    EXPECT_EQ(events[0].sysName, c.name);
     EXPECT_FALSE(events[0].repeat);
     EXPECT_EQ((events[0].modifiers & ShiftMask) != 0, c.sym == XK_A);
     EXPECT_EQ(events[1].kind, WindowEvent::Kind::KeyUp);
