@@ -138,7 +138,11 @@ class AccessibilityTest : public ::testing::Test {
   }
 
   void Start(int scale = 1, QuenlowProcess::Environment environment = {}) {
-    FProgram.reset();
+    if (FProgram) {
+      FProgram.reset();
+      // Its window goes once the server has seen the program end: the new one is not that one.
+      ASSERT_TRUE(WaitFor([&] { return FindQuenlowWindow(FDisplay) == 0; }, 10s)) << "the window stayed";
+    }
     environment.emplace_back("QUENLOW_SCALE", std::to_string(scale));
     FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";

@@ -71,19 +71,27 @@ class QuenlowProcess {
 
 // The program's main window (WM_CLASS quenlow) once it is viewable; 0 before.
 inline Window FindQuenlowWindow(Display* d) {
+  // A window may go while it is looked at, when its program has just ended: the errors about it
+  // are ignored, rather than ending the test through Xlib's default handler.
+  XSync(d, False);
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XClassHint hint{};
-    if (XGetClassHint(d, children[i], &hint)) {
-      if (hint.res_name && std::string(hint.res_name) == "quenlow") found = children[i];
-      XFree(hint.res_name);
-      XFree(hint.res_class);
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XClassHint hint{};
+      if (XGetClassHint(d, children[i], &hint)) {
+        if (hint.res_name && std::string(hint.res_name) == "quenlow") found = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
     }
+    if (children) XFree(children);
   }
-  if (children) XFree(children);
   XWindowAttributes a;
-  return found && XGetWindowAttributes(d, found, &a) && a.map_state == IsViewable ? found : 0;
+  const bool viewable = found && XGetWindowAttributes(d, found, &a) && a.map_state == IsViewable;
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  return viewable ? found : 0;
 }
