@@ -33,6 +33,13 @@
 
 inline double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// How long each program idles in an idle-CPU bench: QUENLOW_BENCH_IDLE_SECONDS, default 30.
+inline double IdleSeconds() {
+  const char* v = std::getenv("QUENLOW_BENCH_IDLE_SECONDS");
+  const double s = v ? std::atof(v) : 30;
+  return s > 0 ? s : 30;
+}
+
 inline benchmark::Counter Kib(double kb) {
   return benchmark::Counter(kb * 1024, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }

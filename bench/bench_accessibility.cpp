@@ -96,12 +96,6 @@ void FirstFrame(benchmark::State& state, Setting setting) {
   TimeFirstFrames(state, Name(setting), FirstFrameTimeout, [&] { return Screen::Get().Start(setting); }, false);
 }
 
-double IdleSeconds() {
-  const char* v = std::getenv("QUENLOW_BENCH_IDLE_SECONDS");
-  const double s = v ? std::atof(v) : 30;
-  return s > 0 ? s : 30;
-}
-
 // idle_cpu_pct counts the idle stretch only, from two seconds after the first frame (registration
 // done) to the close.
 void IdleCpu(benchmark::State& state, Setting setting) {

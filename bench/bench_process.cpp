@@ -95,12 +95,6 @@ void FirstFrame(benchmark::State& state, const Program& program) {
       state, program.name, FirstFrameTimeout, [&] { return Screen::Get().Start(program); }, true);
 }
 
-double IdleSeconds() {
-  const char* v = std::getenv("QUENLOW_BENCH_IDLE_SECONDS");
-  const double s = v ? std::atof(v) : 30;
-  return s > 0 ? s : 30;
-}
-
 // cpu_pct is the whole life's (ru_utime + ru_stime) / wall, start-up and exit included;
 // idle_cpu_pct counts only the idle stretch, from one second after the first frame to the close.
 void IdleCpu(benchmark::State& state, const Program& program) {
