@@ -14,20 +14,19 @@
 int main(int argc, char** argv) {
   if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv))
     return ShowCommandLineAnswer(answer->status, answer->text);
-  // The faces open and the drives are listed on a thread of their own while the window system
-  // connects.
+  // The faces open and the drives are listed, each on a thread of its own, while the window
+  // system connects.
+  std::jthread faces(TForm1::OpenFaces);
   std::unique_ptr<DriveList> drives;
-  std::jthread early([&drives] {
-    TForm1::OpenFaces();
-    drives = OpenDriveList();
-  });
+  std::jthread listing([&drives] { drives = OpenDriveList(); });
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   if (!backend) {
     std::fprintf(stderr, "quenlow: %s\n", error.c_str());
     return 1;
   }
-  early.join();
+  faces.join();
+  listing.join();
   TForm1::Drives = drives.get();
   TDriveComboBox::DefaultSource = drives.get();
 

@@ -1,7 +1,9 @@
 // The real program as a whole process on a private Xvfb, each figure beside xclock's in the same
 // run: time from fork to the first frame on screen (by the rule in bench/FirstFrame.h), peak
 // resident memory, and CPU while idle. The first frame is also measured against the smallest
-// Xlib window program (bench/x11/minimal.cpp), the limit a program of one window can reach.
+// Xlib window program (bench/x11/minimal.cpp), the limit a program of one window can reach, and
+// against that window linked as the program is and opening its faces, the part of the start
+// that loading and the fonts cost before the program does anything of its own.
 //
 // QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30).
 #include <unistd.h>
@@ -30,7 +32,10 @@ struct Program {
   std::vector<std::string> environment;  // NAME=value over the bench's own, which chooses no scale
 };
 
-Program Quenlow() { return {"quenlow", access(QUENLOW_BINARY, X_OK) == 0 ? QUENLOW_BINARY : "", {}}; }
+// A program built beside the bench; no path when it is not there.
+Program Installed(std::string name, const char* path) { return {std::move(name), access(path, X_OK) == 0 ? path : "", {}}; }
+
+Program Quenlow() { return Installed("quenlow", QUENLOW_BINARY); }
 Program QuenlowAtScale2() {
   Program p = Quenlow();
   p.name = "quenlow-scale2";
@@ -38,7 +43,8 @@ Program QuenlowAtScale2() {
   return p;
 }
 Program XClock() { return {"xclock", FindOnPath("xclock"), {}}; }
-Program MinimalX11() { return {"minimal-x11", access(MINIMAL_X11_BINARY, X_OK) == 0 ? MINIMAL_X11_BINARY : "", {}}; }
+Program MinimalX11() { return Installed("minimal-x11", MINIMAL_X11_BINARY); }
+Program MinimalX11WithFaces() { return Installed("minimal-x11-faces", MINIMAL_X11_FACES_BINARY); }
 
 // The private server and the bench's own connection to it, shared by every benchmark.
 class Screen : public WindowManager {
@@ -131,7 +137,7 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Program& p : {Quenlow(), QuenlowAtScale2(), MinimalX11(), XClock()})
+  for (const Program& p : {Quenlow(), QuenlowAtScale2(), MinimalX11(), MinimalX11WithFaces(), XClock()})
     benchmark::RegisterBenchmark(("FirstFrame/" + p.name).c_str(), FirstFrame, p)
         ->UseManualTime()
         ->Iterations(1)
@@ -149,6 +155,10 @@ int main(int argc, char** argv) {
   return RunWithMedianRatios(
       argc, argv,
       {{"FirstFrame/quenlow", "FirstFrame/minimal-x11", "first frame, quenlow / minimal Xlib window (median)"},
+       {"FirstFrame/minimal-x11-faces", "FirstFrame/minimal-x11",
+        "first frame, minimal window linked as quenlow and opening its faces / minimal Xlib window (median)"},
+       {"FirstFrame/quenlow", "FirstFrame/minimal-x11-faces",
+        "first frame, quenlow / minimal window linked as quenlow and opening its faces (median)"},
        {"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
        {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"}});
 }
