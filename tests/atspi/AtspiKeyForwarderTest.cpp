@@ -2,10 +2,13 @@
 // keys come back in order, a consumed one is dropped, and a bus that goes away hands back what
 // was still waiting.
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/atspi/AtspiKeyForwarder.h"
@@ -64,6 +67,18 @@ class AtspiKeyForwarderTest : public ::testing::Test {
     }
     return done();
   }
+  // Waits, reading nothing, until the bus has closed its end of `link`'s socket.
+  static bool HungUp(const DBusLink& link) {
+    for (int i = 0; i < 500; ++i) {
+      std::vector<pollfd> fds;
+      link.Watch(fds);
+      for (pollfd& f : fds) f.events = POLLIN;
+      poll(fds.data(), nfds_t(fds.size()), 0);
+      if (std::any_of(fds.begin(), fds.end(), [](const pollfd& f) { return f.revents & POLLHUP; })) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   // The registry answers the question `i`: consumed or not.
   void Answer(std::size_t i, bool consumed) {
     DBusMessage* reply = dbus_message_new_method_return(asked[i]);
@@ -117,6 +132,22 @@ TEST_F(AtspiKeyForwarderTest, ABusThatGoesAwayHandsBackTheKeysStillWaiting) {
   // The registry's leaving answers both questions with an error before the daemon is gone.
   ASSERT_TRUE(Pump([&] { return delivered.size() == 2 && !program->Connected(); }));
   EXPECT_EQ(delivered, (std::vector<unsigned>{'a', 'b'}));
+}
+
+// The bus hangs up while a reply waits unread and the program still has a message to send. libdbus
+// then keeps its output watch ready for good and learns of the end only through its input watch,
+// which must get its turn.
+TEST_F(AtspiKeyForwarderTest, ABusThatHangsUpWithAMessageStillToSendEndsTheLink) {
+  DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetId");
+  program->Call(ask, [](DBusMessage*) {});
+  dbus_message_unref(ask);
+  registry.reset();
+  bus.StopSession();
+  ASSERT_TRUE(HungUp(*program));
+  DBusMessage* last = dbus_message_new_signal("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Event.Object", "PropertyChange");
+  program->Send(last);
+  dbus_message_unref(last);
+  ASSERT_TRUE(Pump([&] { return !program->Connected(); }));
 }
 
 // What a screen reader matches keys by: the typed text when it is printable, else the key's name.

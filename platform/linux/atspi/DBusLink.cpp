@@ -106,10 +106,13 @@ int DBusLink::TimeLeftMs() const {
 
 void DBusLink::Dispatch() {
   // libdbus says through its watches what it waits for (only input while it authenticates);
-  // each ready one is handed back to it, so that nothing here ever blocks or spins.
-  std::vector<DBusWatch*> ready;
-  for (DBusWatch* w : FWatches) {
-    if (!dbus_watch_get_enabled(w)) continue;
+  // each ready one is handed back to it, so that nothing here ever blocks or spins. Every ready
+  // watch gets its turn: when the bus hangs up with a message still to send, the output watch is
+  // ready for good and libdbus learns of the end only by reading. A handled watch may change the
+  // list, so each one is looked for again before it is handled.
+  const std::vector<DBusWatch*> watches = FWatches;
+  for (DBusWatch* w : watches) {
+    if (std::find(FWatches.begin(), FWatches.end(), w) == FWatches.end() || !dbus_watch_get_enabled(w)) continue;
     std::vector<pollfd> fd;
     const unsigned flags = dbus_watch_get_flags(w);
     fd.push_back({dbus_watch_get_unix_fd(w), short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
@@ -122,7 +125,6 @@ void DBusLink::Dispatch() {
     if (fd[0].revents & POLLHUP) happened |= DBUS_WATCH_HANGUP;
     if (fd[0].revents & (POLLERR | POLLNVAL)) happened |= DBUS_WATCH_ERROR;
     dbus_watch_handle(w, happened);
-    break;  // a handled watch may have changed the list
   }
   int handled = 0;
   while (handled < MessagesPerTurn && dbus_connection_dispatch(FConnection) == DBUS_DISPATCH_DATA_REMAINS) ++handled;
