@@ -1,6 +1,6 @@
 // Keys on their way through a registry on a private bus: the program never waits for the answer,
 // keys come back in order, a consumed one is dropped, and a bus that goes away hands back what
-// was still waiting.
+// was still waiting and ends the link, even with a message still to send.
 #include <gtest/gtest.h>
 #include <poll.h>
 
