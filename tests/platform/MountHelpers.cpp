@@ -235,6 +235,12 @@ std::string MakePrivateRoot() {
   for (const char* tree : {"/dev", "/sys"})
     if (::mount(tree, (root + tree).c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return failed(std::string("bind ") + tree);
   if (::mount("quenlow-tmp", (root + "/tmp").c_str(), "tmpfs", 0, "mode=1777") != 0) return failed("mount /tmp");
+  // The programs under test are found in the new root only where the build itself is.
+  std::error_code ec;
+  const std::string build = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+  if (!ec && !std::filesystem::exists(root + build, ec))
+    return "the build in " + build + " is outside the tests' own root, which holds only the root filesystem and an "
+           "empty /tmp: build elsewhere than under /tmp or another mount";
   if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0) return failed("enter the new root");
   return {};
 }
