@@ -5,7 +5,9 @@
 // against that window linked as the program is and opening its faces, the part of the start
 // that loading and the fonts cost before the program does anything of its own.
 //
-// QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30).
+// QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30). QUENLOW_BENCH_BASELINE
+// names another build of the program (an older one, say) to start in turn with this one, in the
+// same run, and to compare with it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,10 @@ Program QuenlowAtScale2() {
   p.name = "quenlow-scale2";
   p.environment = {"QUENLOW_SCALE=2"};
   return p;
+}
+Program Baseline() {
+  const char* path = std::getenv("QUENLOW_BENCH_BASELINE");
+  return Installed("quenlow-baseline", path ? path : "");
 }
 Program XClock() { return {"xclock", FindOnPath("xclock"), {}}; }
 Program MinimalX11() { return Installed("minimal-x11", MINIMAL_X11_BINARY); }
@@ -137,7 +143,13 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Program& p : {Quenlow(), QuenlowAtScale2(), MinimalX11(), MinimalX11WithFaces(), XClock()})
+  std::vector<Program> programs = {Quenlow(), QuenlowAtScale2(), MinimalX11(), MinimalX11WithFaces(), XClock()};
+  std::vector<Program> idlers = {Quenlow(), XClock()};
+  if (!Baseline().path.empty()) {
+    programs.push_back(Baseline());
+    idlers.push_back(Baseline());
+  }
+  for (const Program& p : programs)
     benchmark::RegisterBenchmark(("FirstFrame/" + p.name).c_str(), FirstFrame, p)
         ->UseManualTime()
         ->Iterations(1)
@@ -146,7 +158,7 @@ int main(int argc, char** argv) {
         ->ComputeStatistics("max", Max)
         ->DisplayAggregatesOnly()
         ->Unit(benchmark::kMillisecond);
-  for (const Program& p : {Quenlow(), XClock()})
+  for (const Program& p : idlers)
     benchmark::RegisterBenchmark(("IdleCpu/" + p.name).c_str(), IdleCpu, p)
         ->UseManualTime()
         ->Iterations(1)
@@ -160,5 +172,6 @@ int main(int argc, char** argv) {
        {"FirstFrame/quenlow", "FirstFrame/minimal-x11-faces",
         "first frame, quenlow / minimal window linked as quenlow and opening its faces (median)"},
        {"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
-       {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"}});
+       {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"},
+       {"FirstFrame/quenlow", "FirstFrame/quenlow-baseline", "first frame, quenlow / the baseline build (median)"}});
 }
