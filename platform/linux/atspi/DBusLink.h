@@ -1,5 +1,5 @@
 #pragma once
-#include <dbus/dbus.h>
+#include "platform/linux/atspi/DBusLibrary.h"
 #include <poll.h>
 
 #include <chrono>

@@ -1,5 +1,5 @@
 #pragma once
-#include <dbus/dbus.h>
+#include "platform/linux/atspi/DBusLibrary.h"
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,7 @@ class DBusWriter {
  public:
   explicit DBusWriter(DBusMessage* message) {
     FStack.reserve(8);
-    dbus_message_iter_init_append(message, &FStack.emplace_back());
+    DBus().message_iter_init_append(message, &FStack.emplace_back());
   }
 
   DBusWriter& String(std::string_view s);
