@@ -11,31 +11,13 @@ constexpr int MessagesPerTurn = 64;
 }  // namespace
 
 std::unique_ptr<DBusLink> DBusLink::Open(const std::string& address) {
-  DBusError error;
-  DBus().error_init(&error);
-  DBusConnection* connection = DBus().connection_open_private(address.c_str(), &error);
-  DBus().error_free(&error);
-  if (!connection) return nullptr;
-  std::unique_ptr<DBusLink> link(new DBusLink(connection));
-  DBusMessage* hello = DBus().message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-  DBusLink* self = link.get();
-  link->Call(
-      hello,
-      [self](DBusMessage* reply) {
-        const char* name = nullptr;
-        if (!reply || !DBus().message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
-          DBus().connection_close(self->FConnection);
-          return;
-        }
-        self->FUniqueName = name;
-        if (self->OnReady) self->OnReady();
-      },
-      5000);
-  DBus().message_unref(hello);
-  return link;
+  std::shared_ptr<DBusConnect> connect = DBusConnect::Start(address);
+  if (!connect) return nullptr;
+  return std::unique_ptr<DBusLink>(new DBusLink(std::move(connect)));
 }
 
-DBusLink::DBusLink(DBusConnection* connection) : FConnection(connection) {
+void DBusLink::Attach(DBusConnection* connection) {
+  FConnection = connection;
   DBus().connection_set_exit_on_disconnect(FConnection, FALSE);
   DBus().connection_set_watch_functions(
       FConnection,
@@ -49,21 +31,39 @@ DBusLink::DBusLink(DBusConnection* connection) : FConnection(connection) {
       },
       nullptr, this, nullptr);
   DBus().connection_add_filter(FConnection, Filter, this, nullptr);
+  DBusMessage* hello =
+      DBus().message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+  Call(
+      hello,
+      [this](DBusMessage* reply) {
+        const char* name = nullptr;
+        if (!reply || !DBus().message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+          DBus().connection_close(FConnection);
+          return;
+        }
+        FUniqueName = name;
+        if (OnReady) OnReady();
+      },
+      5000);
+  DBus().message_unref(hello);
 }
 
 DBusLink::~DBusLink() {
   FPending.clear();  // no handler runs once the owner lets go
+  if (!FConnection) return;  // a connection still being made is closed by the worker
   DBus().connection_remove_filter(FConnection, Filter, this);
   DBus().connection_close(FConnection);
   DBus().connection_set_watch_functions(FConnection, nullptr, nullptr, nullptr, nullptr, nullptr);
   DBus().connection_unref(FConnection);
 }
 
-bool DBusLink::Connected() const { return DBus().connection_get_is_connected(FConnection); }
+bool DBusLink::Connected() const {
+  return FConnection ? DBus().connection_get_is_connected(FConnection) : FConnect != nullptr;
+}
 
 void DBusLink::Call(DBusMessage* call, ReplyHandler handler, int timeoutMs) {
   dbus_uint32_t serial = 0;
-  if (!Connected() || !DBus().connection_send(FConnection, call, &serial)) {
+  if (!FConnection || !Connected() || !DBus().connection_send(FConnection, call, &serial)) {
     handler(nullptr);
     return;
   }
@@ -71,7 +71,7 @@ void DBusLink::Call(DBusMessage* call, ReplyHandler handler, int timeoutMs) {
 }
 
 void DBusLink::Send(DBusMessage* message) {
-  if (Connected()) DBus().connection_send(FConnection, message, nullptr);
+  if (FConnection && Connected()) DBus().connection_send(FConnection, message, nullptr);
 }
 
 void DBusLink::AddMatch(const std::string& rule) {
@@ -84,6 +84,7 @@ void DBusLink::AddMatch(const std::string& rule) {
 }
 
 void DBusLink::Watch(std::vector<pollfd>& fds) const {
+  if (FConnect) fds.push_back({FConnect->Fd(), POLLIN, 0});
   for (DBusWatch* w : FWatches) {
     if (!DBus().watch_get_enabled(w)) continue;
     const unsigned flags = DBus().watch_get_flags(w);
@@ -95,6 +96,7 @@ void DBusLink::Watch(std::vector<pollfd>& fds) const {
 }
 
 int DBusLink::TimeLeftMs() const {
+  if (!FConnection) return -1;
   // Messages libdbus has already read (while sending, say) would wait in vain for the socket.
   if (DBus().connection_get_dispatch_status(FConnection) == DBUS_DISPATCH_DATA_REMAINS) return 0;
   if (FPending.empty()) return -1;
@@ -105,6 +107,14 @@ int DBusLink::TimeLeftMs() const {
 }
 
 void DBusLink::Dispatch() {
+  if (FConnect) {
+    if (!FConnect->Done()) return;
+    DBusConnection* connection = FConnect->Take();
+    FConnect.reset();
+    if (connection) Attach(connection);
+    return;
+  }
+  if (!FConnection) return;  // it could not be made
   // libdbus says through its watches what it waits for (only input while it authenticates);
   // each ready one is handed back to it, so that nothing here ever blocks or spins. Every ready
   // watch gets its turn: when the bus hangs up with a message still to send, the output watch is

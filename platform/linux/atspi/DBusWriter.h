@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/linux/atspi/DBusLibrary.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/linux/atspi/DBusLibrary.h"
 
 // Appends values to a message in order, containers included: the one place that knows how
 // libdbus builds a message body.
