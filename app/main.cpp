@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "app/CommandLine.h"
+#include "app/StartupThread.h"
 #include "app/Unit1.h"
 #include "platform/CommandLineOutput.h"
 #include "platform/DriveList.h"
@@ -16,17 +16,17 @@ int main(int argc, char** argv) {
     return ShowCommandLineAnswer(answer->status, answer->text);
   // The faces open and the drives are listed, each on a thread of its own, while the window
   // system connects.
-  std::jthread faces(TForm1::OpenFaces);
   std::unique_ptr<DriveList> drives;
-  std::jthread listing([&drives] { drives = OpenDriveList(); });
+  StartupThread faces(TForm1::OpenFaces);
+  StartupThread listing([&drives] { drives = OpenDriveList(); });
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
-  if (!backend) {
+  if (backend) error = faces.Wait();
+  if (error.empty()) error = listing.Wait();
+  if (!error.empty()) {
     std::fprintf(stderr, "quenlow: %s\n", error.c_str());
     return 1;
   }
-  faces.join();
-  listing.join();
   TForm1::Drives = drives.get();
   TDriveComboBox::DefaultSource = drives.get();
 

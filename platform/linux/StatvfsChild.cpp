@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +17,16 @@
 namespace {
 
 struct Answer {
-  int result;
-  struct statvfs figures;
+  long result;
+  struct statfs figures;
 };
 
 // The worker process's life. Only async-signal-safe calls: the program may have had other threads
-// holding locks when it forked. The socket becomes descriptor 0 and every other one is closed.
+// holding locks when it forked, so statfs is the system call itself: glibc's statvfs reads the
+// mount table besides. The socket becomes descriptor 0 and every other one is closed; the working
+// directory is let go, so that a worker stuck on a dead server pins no filesystem but its own.
 [[noreturn]] void Serve(int socket, const char* path, int maxFd) {
+  if (::chdir("/") != 0) ::_exit(1);
   if (socket != 0 && ::dup2(socket, 0) != 0) ::_exit(1);
   if (::close_range(1, UINT_MAX, 0) != 0)  // ENOSYS before Linux 5.9
     for (int fd = 1; fd < maxFd; ++fd) ::close(fd);
@@ -32,7 +37,7 @@ struct Answer {
     }
     if (n != 1) ::_exit(0);  // the program has closed its end
     Answer answer{};
-    answer.result = ::statvfs(path, &answer.figures);
+    answer.result = ::syscall(SYS_statfs, path, &answer.figures);
     while ((n = ::send(0, &answer, sizeof answer, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
     }
     if (n != ssize_t(sizeof answer)) ::_exit(0);
@@ -79,7 +84,13 @@ std::optional<DriveAnswer> StatvfsChild::Take() {
     FEnded = true;  // the process has gone (killed, or it could not start)
     return DriveAnswer{};
   }
-  return DriveAnswer{answer.result == 0 ? FiguresOf(answer.figures) : SpaceFigures{}, std::nullopt};
+  if (answer.result != 0) return DriveAnswer{};
+  struct statvfs figures {};
+  figures.f_bsize = answer.figures.f_bsize;
+  figures.f_frsize = answer.figures.f_frsize;
+  figures.f_blocks = answer.figures.f_blocks;
+  figures.f_bavail = answer.figures.f_bavail;
+  return DriveAnswer{FiguresOf(figures), std::nullopt};
 }
 
 bool StatvfsChild::Busy() {

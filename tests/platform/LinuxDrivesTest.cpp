@@ -561,6 +561,8 @@ TEST(StatvfsChild, AnswersAsStatvfsDoesAndHoldsOnlyItsSocket) {
   Lines open;
   for (const auto& entry : std::filesystem::directory_iterator(fds)) open.push_back(entry.path().filename());
   EXPECT_EQ(open, Lines{"0"});
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(worker->Pid()) + "/cwd"), "/")
+      << "a worker stuck on a dead server would pin the program's working directory";
 
   struct statvfs s {};
   ASSERT_EQ(::statvfs(dir.path().c_str(), &s), 0);

@@ -24,12 +24,12 @@ constexpr auto BusRetry = std::chrono::seconds(1);
 // A call to a name that is not started for it: asking whether accessibility is on must not start
 // the accessibility bus.
 DBusMessage* CallNoStart(const char* name, const char* path, const char* iface, const char* member) {
-  DBusMessage* m = dbus_message_new_method_call(name, path, iface, member);
-  dbus_message_set_auto_start(m, FALSE);
+  DBusMessage* m = DBus().message_new_method_call(name, path, iface, member);
+  DBus().message_set_auto_start(m, FALSE);
   return m;
 }
 
-bool IsReturn(DBusMessage* reply) { return reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN; }
+bool IsReturn(DBusMessage* reply) { return reply && DBus().message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN; }
 
 }  // namespace
 
@@ -92,28 +92,28 @@ void AtspiBridge::AskStatus() {
     FIsEnabled = FScreenReaderEnabled = false;
     FStatusOwner.clear();
     DBusMessageIter it;
-    if (IsReturn(reply) && dbus_message_has_signature(reply, "a{sv}") && dbus_message_iter_init(reply, &it)) {
-      FStatusOwner = dbus_message_get_sender(reply) ? dbus_message_get_sender(reply) : "";
+    if (IsReturn(reply) && DBus().message_has_signature(reply, "a{sv}") && DBus().message_iter_init(reply, &it)) {
+      FStatusOwner = DBus().message_get_sender(reply) ? DBus().message_get_sender(reply) : "";
       ReadStatus(it);
     }
     FollowStatus();
   });
-  dbus_message_unref(call);
+  DBus().message_unref(call);
 }
 
 void AtspiBridge::ReadStatus(DBusMessageIter& dictionary) {
   DBusMessageIter entries;
-  dbus_message_iter_recurse(&dictionary, &entries);
-  for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&entries)) {
+  DBus().message_iter_recurse(&dictionary, &entries);
+  for (; DBus().message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY; DBus().message_iter_next(&entries)) {
     DBusMessageIter entry, value;
-    dbus_message_iter_recurse(&entries, &entry);
+    DBus().message_iter_recurse(&entries, &entry);
     const char* name = nullptr;
-    dbus_message_iter_get_basic(&entry, &name);
-    dbus_message_iter_next(&entry);
-    dbus_message_iter_recurse(&entry, &value);
-    if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
+    DBus().message_iter_get_basic(&entry, &name);
+    DBus().message_iter_next(&entry);
+    DBus().message_iter_recurse(&entry, &value);
+    if (DBus().message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
     dbus_bool_t on = FALSE;
-    dbus_message_iter_get_basic(&value, &on);
+    DBus().message_iter_get_basic(&value, &on);
     if (std::strcmp(name, "IsEnabled") == 0) FIsEnabled = on;
     if (std::strcmp(name, "ScreenReaderEnabled") == 0) FScreenReaderEnabled = on;
   }
@@ -129,28 +129,28 @@ void AtspiBridge::FollowStatus() {
 }
 
 void AtspiBridge::OnSessionMessage(DBusMessage* m) {
-  if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
-    if (dbus_message_get_no_reply(m)) return;
-    DBusMessage* error = dbus_message_new_error(m, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
+  if (DBus().message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
+    if (DBus().message_get_no_reply(m)) return;
+    DBusMessage* error = DBus().message_new_error(m, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
     FSession->Send(error);
-    dbus_message_unref(error);
+    DBus().message_unref(error);
     return;
   }
   DBusMessageIter it;
-  if (dbus_message_is_signal(m, DBUS_INTERFACE_PROPERTIES, "PropertiesChanged") &&
-      dbus_message_has_signature(m, "sa{sv}as") && dbus_message_get_sender(m) &&
-      FStatusOwner == dbus_message_get_sender(m)) {
+  if (DBus().message_is_signal(m, DBUS_INTERFACE_PROPERTIES, "PropertiesChanged") &&
+      DBus().message_has_signature(m, "sa{sv}as") && DBus().message_get_sender(m) &&
+      FStatusOwner == DBus().message_get_sender(m)) {
     const char* iface = nullptr;
-    dbus_message_iter_init(m, &it);
-    dbus_message_iter_get_basic(&it, &iface);
+    DBus().message_iter_init(m, &it);
+    DBus().message_iter_get_basic(&it, &iface);
     if (std::strcmp(iface, StatusIface) != 0) return;
-    dbus_message_iter_next(&it);
+    DBus().message_iter_next(&it);
     ReadStatus(it);
     FollowStatus();
-  } else if (dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") &&
-             dbus_message_has_signature(m, "sss") && dbus_message_has_sender(m, DBUS_SERVICE_DBUS)) {
+  } else if (DBus().message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") &&
+             DBus().message_has_signature(m, "sss") && DBus().message_has_sender(m, DBUS_SERVICE_DBUS)) {
     const char *name = nullptr, *before = nullptr, *after = nullptr;
-    dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING, &after,
+    DBus().message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING, &after,
                           DBUS_TYPE_INVALID);
     if (std::strcmp(name, A11yBusName) != 0) return;
     if (*after) {
@@ -171,14 +171,14 @@ void AtspiBridge::FindBus() {
   DBusMessage* call = CallNoStart(A11yBusName, A11yBusPath, A11yBusName, "GetAddress");
   FSession->Call(call, [this](DBusMessage* reply) {
     const char* address = nullptr;
-    if (!IsReturn(reply) || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) ||
+    if (!IsReturn(reply) || !DBus().message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) ||
         !*address) {
       RetryIn(BusRetry);
       return;
     }
     if (!FBus && (FIsEnabled || FScreenReaderEnabled)) OpenBus(address);
   });
-  dbus_message_unref(call);
+  DBus().message_unref(call);
 }
 
 void AtspiBridge::OpenBus(const std::string& address) {
@@ -198,36 +198,36 @@ void AtspiBridge::OpenBus(const std::string& address) {
 
 void AtspiBridge::Embed() {
   DBusMessage* call =
-      dbus_message_new_method_call(RegistryName, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Socket", "Embed");
+      DBus().message_new_method_call(RegistryName, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Socket", "Embed");
   DBusWriter(call).Reference(FBus->UniqueName(), AtspiObjects::RootPath);
   FEmbedding = true;
   FBus->Call(call, [this](DBusMessage* reply) {
     const char *bus = nullptr, *path = nullptr;
     DBusMessageIter it, ref;
     FEmbedding = false;
-    if (!IsReturn(reply) || !dbus_message_has_signature(reply, "(so)")) {
+    if (!IsReturn(reply) || !DBus().message_has_signature(reply, "(so)")) {
       FDropBus = true;  // tried again after a pause
       return;
     }
-    dbus_message_iter_init(reply, &it);
-    dbus_message_iter_recurse(&it, &ref);
-    dbus_message_iter_get_basic(&ref, &bus);
-    dbus_message_iter_next(&ref);
-    dbus_message_iter_get_basic(&ref, &path);
-    FRegistryOwner = dbus_message_get_sender(reply) ? dbus_message_get_sender(reply) : "";
+    DBus().message_iter_init(reply, &it);
+    DBus().message_iter_recurse(&it, &ref);
+    DBus().message_iter_get_basic(&ref, &bus);
+    DBus().message_iter_next(&ref);
+    DBus().message_iter_get_basic(&ref, &path);
+    FRegistryOwner = DBus().message_get_sender(reply) ? DBus().message_get_sender(reply) : "";
     FDispatcher.parentBus = bus;
     FDispatcher.parentPath = path;
     FRegistered = true;
     if (FForm) FForm->SetAccListener(this);
   });
-  dbus_message_unref(call);
+  DBus().message_unref(call);
 }
 
 void AtspiBridge::OnBusMessage(DBusMessage* m) {
-  if (dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) {
+  if (DBus().message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) {
     const char *name = nullptr, *before = nullptr, *after = nullptr;
-    if (dbus_message_has_sender(m, DBUS_SERVICE_DBUS) &&
-        dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
+    if (DBus().message_has_sender(m, DBUS_SERVICE_DBUS) &&
+        DBus().message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
                               &after, DBUS_TYPE_INVALID) &&
         std::strcmp(name, RegistryName) == 0 && *after && !FEmbedding && FRegistryOwner != after)
       Embed();  // a new registry knows nothing of us
@@ -235,8 +235,8 @@ void AtspiBridge::OnBusMessage(DBusMessage* m) {
   }
   DBusMessage* reply = FDispatcher.Answer(m);
   if (!reply) return;
-  if (!dbus_message_get_no_reply(m)) FBus->Send(reply);
-  dbus_message_unref(reply);
+  if (!DBus().message_get_no_reply(m)) FBus->Send(reply);
+  DBus().message_unref(reply);
 }
 
 void AtspiBridge::DropBus() {
@@ -314,13 +314,13 @@ void AtspiBridge::Emit(const TControl& control, const char* iface, const char* m
                        int detail2, const char* valueType, const std::function<void(DBusWriter&)>& value) {
   if (!FBus) return;
   const std::string path = FDispatcher.PathOf(&control);
-  DBusMessage* signal = dbus_message_new_signal(path.c_str(), iface, member);
+  DBusMessage* signal = DBus().message_new_signal(path.c_str(), iface, member);
   DBusWriter w(signal);
   w.String(detail).Int32(detail1).Int32(detail2).Open(DBUS_TYPE_VARIANT, valueType);
   value(w);
   w.Close().Open(DBUS_TYPE_ARRAY, "{sv}").Close();
   FBus->Send(signal);
-  dbus_message_unref(signal);
+  DBus().message_unref(signal);
 }
 
 void AtspiBridge::AccChanged(TControl& c, TAccChange change) {

@@ -51,7 +51,7 @@ const RoleName& RoleOf(const TControl& c) {
 }
 
 DBusMessage* Error(DBusMessage* call, const char* name, const char* text) {
-  return dbus_message_new_error(call, name, text);
+  return DBus().message_new_error(call, name, text);
 }
 DBusMessage* BadArguments(DBusMessage* call) { return Error(call, DBUS_ERROR_INVALID_ARGS, "invalid arguments"); }
 
@@ -100,7 +100,7 @@ struct CharText {
   std::vector<std::size_t> starts;
 };
 
-bool Args(DBusMessage* call, const char* signature) { return dbus_message_has_signature(call, signature); }
+bool Args(DBusMessage* call, const char* signature) { return DBus().message_has_signature(call, signature); }
 
 }  // namespace
 
@@ -142,10 +142,10 @@ bool AtspiDispatcher::Implements(const Target& t, std::string_view iface) const 
 }
 
 DBusMessage* AtspiDispatcher::Answer(DBusMessage* call) {
-  if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) return nullptr;
-  const char* path = dbus_message_get_path(call);
-  const char* iface = dbus_message_get_interface(call);
-  const char* member = dbus_message_get_member(call);
+  if (DBus().message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) return nullptr;
+  const char* path = DBus().message_get_path(call);
+  const char* iface = DBus().message_get_interface(call);
+  const char* member = DBus().message_get_member(call);
   if (!path || !member) return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
   Target t;
   if (path == CachePath) {
@@ -161,7 +161,7 @@ DBusMessage* AtspiDispatcher::Answer(DBusMessage* call) {
   if (i == DBUS_INTERFACE_PROPERTIES) return AnswerProperties(call, t, m);
   if (t.cache) {
     if (i == CacheIface && m == "GetItems" && Args(call, "")) {
-      DBusMessage* reply = dbus_message_new_method_return(call);
+      DBusMessage* reply = DBus().message_new_method_return(call);
       DBusWriter(reply).Open(DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)").Close();
       return reply;
     }
@@ -170,7 +170,7 @@ DBusMessage* AtspiDispatcher::Answer(DBusMessage* call) {
   if (!Implements(t, i)) return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such interface here");
   if (i == AccessibleIface) return AnswerAccessible(call, t, m);
   if (i == ApplicationIface) {
-    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessage* reply = DBus().message_new_method_return(call);
     if (m == "GetApplicationBusAddress" && Args(call, "")) {
       DBusWriter(reply).String("");
       return reply;
@@ -179,7 +179,7 @@ DBusMessage* AtspiDispatcher::Answer(DBusMessage* call) {
       DBusWriter(reply).String("C");
       return reply;
     }
-    dbus_message_unref(reply);
+    DBus().message_unref(reply);
     return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
   }
   if (i == ComponentIface) return AnswerComponent(call, *t.control, m);
@@ -199,18 +199,18 @@ DBusMessage* AtspiDispatcher::AnswerProperties(DBusMessage* call, const Target& 
   const char* iface = nullptr;
   const char* name = nullptr;
   if (member == "Get" && Args(call, "ss")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     if (!Implements(t, iface)) return Error(call, DBUS_ERROR_UNKNOWN_INTERFACE, "no such interface here");
-    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessage* reply = DBus().message_new_method_return(call);
     DBusWriter w(reply);
     if (WriteProperty(t, iface, name, w)) return reply;
-    dbus_message_unref(reply);
+    DBus().message_unref(reply);
     return Error(call, DBUS_ERROR_UNKNOWN_PROPERTY, "no such property");
   }
   if (member == "GetAll" && Args(call, "s")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID);
     if (!t.cache && !Implements(t, iface)) return Error(call, DBUS_ERROR_UNKNOWN_INTERFACE, "no such interface here");
-    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessage* reply = DBus().message_new_method_return(call);
     DBusWriter w(reply);
     w.Open(DBUS_TYPE_ARRAY, "{sv}");
     if (!t.cache) {
@@ -226,18 +226,18 @@ DBusMessage* AtspiDispatcher::AnswerProperties(DBusMessage* call, const Target& 
   }
   if (member == "Set" && Args(call, "ssv")) {
     DBusMessageIter it, value;
-    dbus_message_iter_init(call, &it);
-    dbus_message_iter_get_basic(&it, &iface);
-    dbus_message_iter_next(&it);
-    dbus_message_iter_get_basic(&it, &name);
-    dbus_message_iter_next(&it);
-    dbus_message_iter_recurse(&it, &value);
+    DBus().message_iter_init(call, &it);
+    DBus().message_iter_get_basic(&it, &iface);
+    DBus().message_iter_next(&it);
+    DBus().message_iter_get_basic(&it, &name);
+    DBus().message_iter_next(&it);
+    DBus().message_iter_recurse(&it, &value);
     if (t.root && std::string_view(iface) == ApplicationIface && std::string_view(name) == "Id" &&
-        dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_INT32) {
+        DBus().message_iter_get_arg_type(&value) == DBUS_TYPE_INT32) {
       dbus_int32_t id = 0;
-      dbus_message_iter_get_basic(&value, &id);
+      DBus().message_iter_get_basic(&value, &id);
       appId = id;
-      return dbus_message_new_method_return(call);
+      return DBus().message_new_method_return(call);
     }
     return Error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only property");
   }
@@ -294,13 +294,13 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
   TForm* form = FObjects.Form();
   const std::vector<TControl*> children =
       c ? c->AccChildren() : (form ? std::vector<TControl*>{form} : std::vector<TControl*>{});
-  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessage* reply = DBus().message_new_method_return(call);
   DBusWriter w(reply);
   if (m == "GetChildAtIndex" && Args(call, "i")) {
     dbus_int32_t index = -1;
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
     if (index < 0 || std::size_t(index) >= children.size()) {
-      dbus_message_unref(reply);
+      DBus().message_unref(reply);
       return Error(call, DBUS_ERROR_INVALID_ARGS, "child index out of range");
     }
     WriteReference(w, children[std::size_t(index)]);
@@ -354,7 +354,7 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
       if (Implements(t, iface)) w.String(iface);
     w.Close();
   } else {
-    dbus_message_unref(reply);
+    DBus().message_unref(reply);
     return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method, or wrong arguments");
   }
   return reply;
@@ -363,10 +363,10 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
 DBusMessage* AtspiDispatcher::AnswerComponent(DBusMessage* call, TControl& c, std::string_view m) {
   dbus_int32_t x = 0, y = 0;
   dbus_uint32_t coords = 0;
-  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessage* reply = DBus().message_new_method_return(call);
   DBusWriter w(reply);
   if ((m == "Contains" || m == "GetAccessibleAtPoint") && Args(call, "iiu")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32, &coords,
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32, &coords,
                           DBUS_TYPE_INVALID);
     const bool inside = Extents(c, coords).contains({x, y});
     if (m == "Contains") {
@@ -389,7 +389,7 @@ DBusMessage* AtspiDispatcher::AnswerComponent(DBusMessage* call, TControl& c, st
     return reply;
   }
   if ((m == "GetExtents" || m == "GetPosition") && Args(call, "u")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
     const Rect r = Extents(c, coords);
     if (m == "GetExtents") w.Open(DBUS_TYPE_STRUCT).Int32(r.left).Int32(r.top).Int32(r.width()).Int32(r.height()).Close();
     else w.Int32(r.left).Int32(r.top);
@@ -407,7 +407,7 @@ DBusMessage* AtspiDispatcher::AnswerComponent(DBusMessage* call, TControl& c, st
   } else if (m == "GetAlpha" && Args(call, "")) {
     w.Double(1.0);
   } else {
-    dbus_message_unref(reply);
+    DBus().message_unref(reply);
     return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method, or wrong arguments");
   }
   return reply;
@@ -417,19 +417,19 @@ DBusMessage* AtspiDispatcher::AnswerText(DBusMessage* call, TControl& c, std::st
   const CharText text(c.AccName());
   dbus_int32_t a = 0, b = 0;
   dbus_uint32_t kind = 0;
-  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessage* reply = DBus().message_new_method_return(call);
   DBusWriter w(reply);
   auto span = [&](int from, int to) { w.String(text.Slice(from, to)).Int32(text.Clamp(from)).Int32(text.Clamp(to)); };
   if (m == "GetText" && Args(call, "ii")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b, DBUS_TYPE_INVALID);
     w.String(text.Slice(a, b < 0 ? text.Count() : b));
   } else if (m == "GetCharacterAtOffset" && Args(call, "i")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INVALID);
     w.Int32(text.CodePoint(a));
   } else if ((m == "GetTextAtOffset" || m == "GetTextBeforeOffset" || m == "GetTextAfterOffset" ||
               m == "GetStringAtOffset") &&
              Args(call, "iu")) {
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_UINT32, &kind, DBUS_TYPE_INVALID);
+    DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_UINT32, &kind, DBUS_TYPE_INVALID);
     // Boundaries: 0 a character, 1-2 a word, more a sentence or line (a label is one line).
     // GetStringAtOffset's granularities: 0 a character, 1 a word, more the line.
     const bool granularity = m == "GetStringAtOffset";
@@ -453,11 +453,11 @@ DBusMessage* AtspiDispatcher::AnswerText(DBusMessage* call, TControl& c, std::st
     w.Int32(0);
   } else if ((m == "GetCharacterExtents" && Args(call, "iu")) || (m == "GetRangeExtents" && Args(call, "iiu"))) {
     // Where the glyphs lie is the font's business; the label's own rectangle is close enough.
-    const char* sig = dbus_message_get_signature(call);
+    const char* sig = DBus().message_get_signature(call);
     if (std::string_view(sig) == "iu")
-      dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_UINT32, &kind, DBUS_TYPE_INVALID);
+      DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_UINT32, &kind, DBUS_TYPE_INVALID);
     else
-      dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b, DBUS_TYPE_UINT32, &kind,
+      DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &a, DBUS_TYPE_INT32, &b, DBUS_TYPE_UINT32, &kind,
                             DBUS_TYPE_INVALID);
     const Rect r = Extents(c, kind);
     w.Int32(r.left).Int32(r.top).Int32(r.width()).Int32(r.height());
@@ -470,7 +470,7 @@ DBusMessage* AtspiDispatcher::AnswerText(DBusMessage* call, TControl& c, std::st
   } else if (m == "GetAttributeValue" && Args(call, "is")) {
     w.String("");
   } else {
-    dbus_message_unref(reply);
+    DBus().message_unref(reply);
     return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method, or wrong arguments");
   }
   return reply;

@@ -31,7 +31,7 @@ void AtspiKeyForwarder::AskNext(DBusLink& link) {
   FAsking = true;
   const unsigned asked = ++FAsked;
   const WindowEvent& key = FQueue.front();
-  DBusMessage* call = dbus_message_new_method_call("org.a11y.atspi.Registry",
+  DBusMessage* call = DBus().message_new_method_call("org.a11y.atspi.Registry",
                                                    "/org/a11y/atspi/registry/deviceeventcontroller",
                                                    "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -52,8 +52,8 @@ void AtspiKeyForwarder::AskNext(DBusLink& link) {
       [this, &link, asked](DBusMessage* reply) {
         if (asked != FAsked || !FAsking || FQueue.empty()) return;  // flushed meanwhile
         dbus_bool_t consumed = FALSE;
-        if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN)
-          dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &consumed, DBUS_TYPE_INVALID);
+        if (reply && DBus().message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN)
+          DBus().message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &consumed, DBUS_TYPE_INVALID);
         const WindowEvent key = FQueue.front();
         FQueue.pop_front();
         FAsking = false;
@@ -61,5 +61,5 @@ void AtspiKeyForwarder::AskNext(DBusLink& link) {
         AskNext(link);
       },
       AnswerTimeoutMs);
-  dbus_message_unref(call);
+  DBus().message_unref(call);
 }

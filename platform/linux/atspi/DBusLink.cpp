@@ -11,33 +11,15 @@ constexpr int MessagesPerTurn = 64;
 }  // namespace
 
 std::unique_ptr<DBusLink> DBusLink::Open(const std::string& address) {
-  DBusError error;
-  dbus_error_init(&error);
-  DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
-  dbus_error_free(&error);
-  if (!connection) return nullptr;
-  std::unique_ptr<DBusLink> link(new DBusLink(connection));
-  DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-  DBusLink* self = link.get();
-  link->Call(
-      hello,
-      [self](DBusMessage* reply) {
-        const char* name = nullptr;
-        if (!reply || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
-          dbus_connection_close(self->FConnection);
-          return;
-        }
-        self->FUniqueName = name;
-        if (self->OnReady) self->OnReady();
-      },
-      5000);
-  dbus_message_unref(hello);
-  return link;
+  std::shared_ptr<DBusConnect> connect = DBusConnect::Start(address);
+  if (!connect) return nullptr;
+  return std::unique_ptr<DBusLink>(new DBusLink(std::move(connect)));
 }
 
-DBusLink::DBusLink(DBusConnection* connection) : FConnection(connection) {
-  dbus_connection_set_exit_on_disconnect(FConnection, FALSE);
-  dbus_connection_set_watch_functions(
+void DBusLink::Attach(DBusConnection* connection) {
+  FConnection = connection;
+  DBus().connection_set_exit_on_disconnect(FConnection, FALSE);
+  DBus().connection_set_watch_functions(
       FConnection,
       [](DBusWatch* w, void* self) -> dbus_bool_t {
         static_cast<DBusLink*>(self)->FWatches.push_back(w);
@@ -48,22 +30,40 @@ DBusLink::DBusLink(DBusConnection* connection) : FConnection(connection) {
         watches.erase(std::remove(watches.begin(), watches.end(), w), watches.end());
       },
       nullptr, this, nullptr);
-  dbus_connection_add_filter(FConnection, Filter, this, nullptr);
+  DBus().connection_add_filter(FConnection, Filter, this, nullptr);
+  DBusMessage* hello =
+      DBus().message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+  Call(
+      hello,
+      [this](DBusMessage* reply) {
+        const char* name = nullptr;
+        if (!reply || !DBus().message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+          DBus().connection_close(FConnection);
+          return;
+        }
+        FUniqueName = name;
+        if (OnReady) OnReady();
+      },
+      5000);
+  DBus().message_unref(hello);
 }
 
 DBusLink::~DBusLink() {
   FPending.clear();  // no handler runs once the owner lets go
-  dbus_connection_remove_filter(FConnection, Filter, this);
-  dbus_connection_close(FConnection);
-  dbus_connection_set_watch_functions(FConnection, nullptr, nullptr, nullptr, nullptr, nullptr);
-  dbus_connection_unref(FConnection);
+  if (!FConnection) return;  // a connection still being made is closed by the worker
+  DBus().connection_remove_filter(FConnection, Filter, this);
+  DBus().connection_close(FConnection);
+  DBus().connection_set_watch_functions(FConnection, nullptr, nullptr, nullptr, nullptr, nullptr);
+  DBus().connection_unref(FConnection);
 }
 
-bool DBusLink::Connected() const { return dbus_connection_get_is_connected(FConnection); }
+bool DBusLink::Connected() const {
+  return FConnection ? DBus().connection_get_is_connected(FConnection) : FConnect != nullptr;
+}
 
 void DBusLink::Call(DBusMessage* call, ReplyHandler handler, int timeoutMs) {
   dbus_uint32_t serial = 0;
-  if (!Connected() || !dbus_connection_send(FConnection, call, &serial)) {
+  if (!FConnection || !Connected() || !DBus().connection_send(FConnection, call, &serial)) {
     handler(nullptr);
     return;
   }
@@ -71,32 +71,34 @@ void DBusLink::Call(DBusMessage* call, ReplyHandler handler, int timeoutMs) {
 }
 
 void DBusLink::Send(DBusMessage* message) {
-  if (Connected()) dbus_connection_send(FConnection, message, nullptr);
+  if (FConnection && Connected()) DBus().connection_send(FConnection, message, nullptr);
 }
 
 void DBusLink::AddMatch(const std::string& rule) {
-  DBusMessage* m = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch");
+  DBusMessage* m = DBus().message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch");
   const char* text = rule.c_str();
-  dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-  dbus_message_set_no_reply(m, TRUE);
+  DBus().message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  DBus().message_set_no_reply(m, TRUE);
   Send(m);
-  dbus_message_unref(m);
+  DBus().message_unref(m);
 }
 
 void DBusLink::Watch(std::vector<pollfd>& fds) const {
+  if (FConnect) fds.push_back({FConnect->Fd(), POLLIN, 0});
   for (DBusWatch* w : FWatches) {
-    if (!dbus_watch_get_enabled(w)) continue;
-    const unsigned flags = dbus_watch_get_flags(w);
+    if (!DBus().watch_get_enabled(w)) continue;
+    const unsigned flags = DBus().watch_get_flags(w);
     short events = 0;
     if (flags & DBUS_WATCH_READABLE) events |= POLLIN;
     if (flags & DBUS_WATCH_WRITABLE) events |= POLLOUT;
-    fds.push_back({dbus_watch_get_unix_fd(w), events, 0});
+    fds.push_back({DBus().watch_get_unix_fd(w), events, 0});
   }
 }
 
 int DBusLink::TimeLeftMs() const {
+  if (!FConnection) return -1;
   // Messages libdbus has already read (while sending, say) would wait in vain for the socket.
-  if (dbus_connection_get_dispatch_status(FConnection) == DBUS_DISPATCH_DATA_REMAINS) return 0;
+  if (DBus().connection_get_dispatch_status(FConnection) == DBUS_DISPATCH_DATA_REMAINS) return 0;
   if (FPending.empty()) return -1;
   Clock::time_point first = Clock::time_point::max();
   for (const auto& [serial, waiting] : FPending) first = std::min(first, waiting.deadline);
@@ -105,6 +107,14 @@ int DBusLink::TimeLeftMs() const {
 }
 
 void DBusLink::Dispatch() {
+  if (FConnect) {
+    if (!FConnect->Done()) return;
+    DBusConnection* connection = FConnect->Take();
+    FConnect.reset();
+    if (connection) Attach(connection);
+    return;
+  }
+  if (!FConnection) return;  // it could not be made
   // libdbus says through its watches what it waits for (only input while it authenticates);
   // each ready one is handed back to it, so that nothing here ever blocks or spins. Every ready
   // watch gets its turn: when the bus hangs up with a message still to send, the output watch is
@@ -112,10 +122,10 @@ void DBusLink::Dispatch() {
   // list, so each one is looked for again before it is handled.
   const std::vector<DBusWatch*> watches = FWatches;
   for (DBusWatch* w : watches) {
-    if (std::find(FWatches.begin(), FWatches.end(), w) == FWatches.end() || !dbus_watch_get_enabled(w)) continue;
+    if (std::find(FWatches.begin(), FWatches.end(), w) == FWatches.end() || !DBus().watch_get_enabled(w)) continue;
     std::vector<pollfd> fd;
-    const unsigned flags = dbus_watch_get_flags(w);
-    fd.push_back({dbus_watch_get_unix_fd(w), short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
+    const unsigned flags = DBus().watch_get_flags(w);
+    fd.push_back({DBus().watch_get_unix_fd(w), short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
                                                    ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0)),
                   0});
     if (poll(fd.data(), 1, 0) <= 0) continue;
@@ -124,10 +134,10 @@ void DBusLink::Dispatch() {
     if (fd[0].revents & POLLOUT) happened |= DBUS_WATCH_WRITABLE;
     if (fd[0].revents & POLLHUP) happened |= DBUS_WATCH_HANGUP;
     if (fd[0].revents & (POLLERR | POLLNVAL)) happened |= DBUS_WATCH_ERROR;
-    dbus_watch_handle(w, happened);
+    DBus().watch_handle(w, happened);
   }
   int handled = 0;
-  while (handled < MessagesPerTurn && dbus_connection_dispatch(FConnection) == DBUS_DISPATCH_DATA_REMAINS) ++handled;
+  while (handled < MessagesPerTurn && DBus().connection_dispatch(FConnection) == DBUS_DISPATCH_DATA_REMAINS) ++handled;
   if (!Connected()) {
     FailAll();
     return;
@@ -155,16 +165,16 @@ void DBusLink::FailAll() {
 
 DBusHandlerResult DBusLink::Filter(DBusConnection*, DBusMessage* message, void* data) {
   auto* self = static_cast<DBusLink*>(data);
-  const int type = dbus_message_get_type(message);
+  const int type = DBus().message_get_type(message);
   if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
-    const auto it = self->FPending.find(dbus_message_get_reply_serial(message));
+    const auto it = self->FPending.find(DBus().message_get_reply_serial(message));
     if (it == self->FPending.end()) return DBUS_HANDLER_RESULT_HANDLED;
     ReplyHandler handler = std::move(it->second.handler);
     self->FPending.erase(it);
     handler(message);
     return DBUS_HANDLER_RESULT_HANDLED;
   }
-  if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected"))
+  if (DBus().message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected"))
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
   if (self->OnMessage) {
     self->OnMessage(message);

@@ -1,5 +1,4 @@
 #pragma once
-#include <dbus/dbus.h>
 #include <poll.h>
 
 #include <chrono>
@@ -9,28 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/atspi/DBusConnect.h"
+#include "platform/linux/atspi/DBusLibrary.h"
+
 // One private connection to a message bus, driven by the window's wait: nothing here ever blocks
-// on the bus. Replies come back through handlers, in the same thread, from Dispatch().
+// on the bus, not even making the connection, which a worker does (DBusConnect). Replies come
+// back through handlers, in the same thread, from Dispatch().
 class DBusLink {
  public:
   using Clock = std::chrono::steady_clock;
   // Gets the reply or error; null when no answer came in time or the bus went away.
   using ReplyHandler = std::function<void(DBusMessage* reply)>;
 
-  // Connects to the bus at `address` (the socket connect is local and immediate) and says Hello;
-  // null when the address is unusable.
+  // Starts connecting to the bus at `address`; once connected, says Hello. Null only when no
+  // worker can be had; an address that leads nowhere ends the link (Connected() turns false).
   static std::unique_ptr<DBusLink> Open(const std::string& address);
   ~DBusLink();
   DBusLink(const DBusLink&) = delete;
   DBusLink& operator=(const DBusLink&) = delete;
 
-  // False once the bus has gone away; the owner then drops the link.
+  // False once the bus has gone away or could not be reached; the owner then drops the link.
   bool Connected() const;
   // True once Hello was answered; the name the bus gave us.
   bool Ready() const { return !FUniqueName.empty(); }
   const std::string& UniqueName() const { return FUniqueName; }
 
-  // Sends a method call; `handler` runs once, with the answer or null.
+  // Sends a method call; `handler` runs once, with the answer or null (at once, before the
+  // connection is made).
   void Call(DBusMessage* call, ReplyHandler handler, int timeoutMs = 25000);
   void Send(DBusMessage* message);
   void AddMatch(const std::string& rule);
@@ -51,12 +55,14 @@ class DBusLink {
     ReplyHandler handler;
     Clock::time_point deadline;
   };
-  explicit DBusLink(DBusConnection* connection);
+  explicit DBusLink(std::shared_ptr<DBusConnect> connect) : FConnect(std::move(connect)) {}
+  void Attach(DBusConnection* connection);
   static DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void* self);
   void Expire(Clock::time_point now);
   void FailAll();
 
-  DBusConnection* FConnection;
+  std::shared_ptr<DBusConnect> FConnect;  // while the connection is being made
+  DBusConnection* FConnection = nullptr;
   std::string FUniqueName;
   std::map<dbus_uint32_t, Waiting> FPending;  // by the serial of the call
   std::vector<DBusWatch*> FWatches;           // what libdbus waits for on the socket

@@ -3,14 +3,14 @@
 #include <cassert>
 
 DBusWriter& DBusWriter::Basic(int type, const void* value) {
-  dbus_message_iter_append_basic(&FStack.back(), type, value);
+  DBus().message_iter_append_basic(&FStack.back(), type, value);
   return *this;
 }
 
 DBusWriter& DBusWriter::String(std::string_view s) {
   // libdbus refuses strings that are not valid UTF-8 or hold a NUL; such a name goes out empty.
   std::string text(s);
-  if (text.find('\0') != std::string::npos || !dbus_validate_utf8(text.c_str(), nullptr)) text.clear();
+  if (text.find('\0') != std::string::npos || !DBus().validate_utf8(text.c_str(), nullptr)) text.clear();
   const char* p = text.c_str();
   return Basic(DBUS_TYPE_STRING, &p);
 }
@@ -32,7 +32,7 @@ DBusWriter& DBusWriter::Reference(std::string_view bus, std::string_view path) {
 
 DBusWriter& DBusWriter::Open(int type, const char* signature) {
   DBusMessageIter inner;
-  dbus_message_iter_open_container(&FStack.back(), type, signature, &inner);
+  DBus().message_iter_open_container(&FStack.back(), type, signature, &inner);
   FStack.push_back(inner);
   return *this;
 }
@@ -41,6 +41,6 @@ DBusWriter& DBusWriter::Close() {
   assert(FStack.size() > 1 && "a container to close");
   DBusMessageIter inner = FStack.back();
   FStack.pop_back();
-  dbus_message_iter_close_container(&FStack.back(), &inner);
+  DBus().message_iter_close_container(&FStack.back(), &inner);
   return *this;
 }

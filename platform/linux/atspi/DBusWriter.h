@@ -1,9 +1,9 @@
 #pragma once
-#include <dbus/dbus.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/linux/atspi/DBusLibrary.h"
 
 // Appends values to a message in order, containers included: the one place that knows how
 // libdbus builds a message body.
@@ -11,7 +11,7 @@ class DBusWriter {
  public:
   explicit DBusWriter(DBusMessage* message) {
     FStack.reserve(8);
-    dbus_message_iter_init_append(message, &FStack.emplace_back());
+    DBus().message_iter_init_append(message, &FStack.emplace_back());
   }
 
   DBusWriter& String(std::string_view s);
