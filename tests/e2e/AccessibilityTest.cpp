@@ -188,8 +188,8 @@ class AccessibilityTest : public ::testing::Test {
   }
   // Types `keys` (xdotool's names, blank between) into the window, giving it the focus first.
   void Press(const std::string& keys) {
-    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
-                      " key " + keys));
+    ASSERT_TRUE(
+        Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) + " key " + keys));
   }
   void PressF5() { Press("F5"); }
 

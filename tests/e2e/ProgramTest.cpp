@@ -68,7 +68,8 @@ class ProgramTest : public ::testing::Test {
   void Start() {
     const Surface expected = Render();
     FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), FClock ? FClock->Environment() : QuenlowProcess::Environment{});
-    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience)) << "no window appeared";
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
+        << "no window appeared";
     if (WaitFor([&] { return Same(Capture(), expected); }, 1s)) return;
     // Free space moved between the rendering and the program's first survey, or the first frame is
     // slow to come.

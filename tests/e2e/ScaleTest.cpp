@@ -56,7 +56,8 @@ class ScaleTest : public ::testing::Test {
       ASSERT_TRUE(Shell("printf '%s\\n' '" + resources + "' | DISPLAY=" + display + " xrdb -nocpp -merge"));
     }
     FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", display, environment);
-    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience)) << "no window appeared";
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
+        << "no window appeared";
   }
   // Moves the window to the screen's corner, where more of a large one can be read back.
   void MoveToCorner() {

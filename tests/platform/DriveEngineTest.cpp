@@ -50,7 +50,8 @@ constexpr auto kPatient = 60s;
 // The deadline the program has, for the cases whose query is held (by the barrier) past it.
 constexpr auto kShort = 300ms;
 
-std::unique_ptr<DriveEngine> Open(const std::shared_ptr<FakeSystem::State>& state, std::chrono::milliseconds timeout = kPatient) {
+std::unique_ptr<DriveEngine> Open(const std::shared_ptr<FakeSystem::State>& state,
+                                  std::chrono::milliseconds timeout = kPatient) {
   return std::make_unique<DriveEngine>(std::make_unique<FakeSystem>(state), timeout);
 }
 

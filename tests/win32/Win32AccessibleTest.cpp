@@ -260,7 +260,9 @@ TEST_F(Win32AccessibleTest, ChangesAreRaisedAsWinEventsThatNameTheirObject) {
   // Events reach the hook in the order they were raised: once the mark has come, so has every
   // event the changes raised.
   NotifyWinEvent(EVENT_OBJECT_SHOW, window, OBJID_CLIENT, kMark);
-  const auto mark = [] { return std::find(gEvents.begin(), gEvents.end(), std::pair<DWORD, LONG>(EVENT_OBJECT_SHOW, kMark)); };
+  const auto mark = [] {
+    return std::find(gEvents.begin(), gEvents.end(), std::pair<DWORD, LONG>(EVENT_OBJECT_SHOW, kMark));
+  };
   MSG m;
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
        mark() == gEvents.end() && std::chrono::steady_clock::now() < end;) {

@@ -830,8 +830,8 @@ TEST_F(X11BackendTest, AtAScaleClicksAndExposedPartsArriveInTheProgramsPixels) {
     XUnmapWindow(Peer, cover);
     const Rect design = ToDesign(Rect{7, 9, 57, 49}, n);
     EXPECT_EQ(EventsBeforeMark(*b),
-              std::vector<std::string>{"expose " + std::to_string(design.left) + "," + std::to_string(design.top) + "," +
-                                       std::to_string(design.right) + "," + std::to_string(design.bottom)});
+              std::vector<std::string>{"expose " + std::to_string(design.left) + "," + std::to_string(design.top) +
+                                       "," + std::to_string(design.right) + "," + std::to_string(design.bottom)});
   }
 }
 
