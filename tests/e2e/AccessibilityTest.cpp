@@ -186,10 +186,12 @@ class AccessibilityTest : public ::testing::Test {
     for (const std::string& a : awaited) arguments += " '" + a + "'";
     return Listen(arguments, act);
   }
-  void PressF5() {
-    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) +
-                      " key F5"));
+  // Types `keys` (xdotool's names, blank between) into the window, giving it the focus first.
+  void Press(const std::string& keys) {
+    ASSERT_TRUE(
+        Shell("DISPLAY=" + FServer.Name() + " xdotool windowfocus --sync " + std::to_string(FWindow) + " key " + keys));
   }
+  void PressF5() { Press("F5"); }
 
   Xvfb FServer;
   Display* FDisplay = nullptr;
@@ -355,12 +357,25 @@ TEST_F(AccessibilityTest, AKeyTheScreenReaderTakesNeverReachesTheWindow) {
                        [&](const Node& n) { return n.role == "panel" && n.name.ends_with(": " + usb); });
   };
 
-  const std::vector<std::string> keys = Listen("keys 20 F5 2", [&] { PressF5(); });
-  EXPECT_EQ(keys, (std::vector<std::string>{"key\tF5\tpressed\ttaken", "key\tF5\treleased\ttaken"}));
+  // End, which the screen reader lets through, reaches the window after the answer about F5: once
+  // the list has scrolled to its end, the window has done all it ever will about that F5.
+  const auto scrolledToEnd = [&] {
+    for (const Node& n : Tree()) {
+      double low = 0, high = 0, at = -1;
+      if (n.role == "scroll pane" && std::sscanf(n.value.c_str(), "%lf/%lf/%lf", &low, &high, &at) == 3)
+        return high > low && at == high;
+    }
+    return false;
+  };
+  ASSERT_FALSE(scrolledToEnd()) << "the list starts at its end: End would show nothing";
+  const std::vector<std::string> keys = Listen("keys 20 F5 4", [&] { Press("F5 End"); });
+  EXPECT_EQ(keys, (std::vector<std::string>{"key\tF5\tpressed\ttaken", "key\tF5\treleased\ttaken",
+                                            "key\tEnd\tpressed\tpassed", "key\tEnd\treleased\tpassed"}));
+  ASSERT_TRUE(WaitFor(scrolledToEnd, 30s)) << "End, passed by the screen reader, did not reach the window";
   EXPECT_FALSE(inTree()) << "F5 reached the window though the screen reader took it";
 
   PressF5();
-  EXPECT_TRUE(WaitFor(inTree, 10s)) << "F5 did not reach the window once no screen reader listened";
+  EXPECT_TRUE(WaitFor(inTree, 30s)) << "F5 did not reach the window once no screen reader listened";
 }
 
 TEST_F(AccessibilityTest, NothingRegistersWhileAccessibilityIsOffAndTurningItOnRegisters) {

@@ -33,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 const std::string kBin = QUENLOW_BINARY_DIR;
 constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, at the design height
 constexpr auto kTimer = 5s;       // the timer's interval
+// How long a wait for what must come may take: only a failure waits this long.
+constexpr auto kPatience = 30s;
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -66,10 +68,12 @@ class ProgramTest : public ::testing::Test {
   void Start() {
     const Surface expected = Render();
     FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), FClock ? FClock->Environment() : QuenlowProcess::Environment{});
-    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
+        << "no window appeared";
     if (WaitFor([&] { return Same(Capture(), expected); }, 1s)) return;
-    // Free space moved between the rendering and the program's first survey.
-    ASSERT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
+    // Free space moved between the rendering and the program's first survey, or the first frame is
+    // slow to come.
+    ASSERT_TRUE(ShowsRendering(kBand)) << "the window differs from quenlow-render window --live";
   }
   // Holds the timer of the program started next: it ticks only on Tick(), so that what changes on
   // screen until then was done by a click.
@@ -103,9 +107,9 @@ class ProgramTest : public ::testing::Test {
   // Whether the window comes to show what quenlow-render draws of the drives now. Free space moves
   // while other tests write, so each try renders afresh; where `refresh` is given, it is clicked
   // before each further try, so that the window surveys again too.
-  bool ShowsRendering(std::chrono::milliseconds limit, std::optional<Point> refresh = std::nullopt) {
+  bool ShowsRendering(std::optional<Point> refresh = std::nullopt) {
     const int height = Attributes().height + 27;
-    const auto end = Clock::now() + limit;
+    const auto end = Clock::now() + kPatience;
     do {
       const Surface want = Render(height);
       if (WaitFor([&] { return Same(Capture(), want); }, 700ms)) return true;
@@ -129,14 +133,16 @@ class ProgramTest : public ::testing::Test {
     XResizeWindow(FDisplay, FWindow, unsigned(width), unsigned(height));
     XSync(FDisplay, False);
   }
-  bool Width292Within(std::chrono::milliseconds limit) {
-    return WaitFor([&] { return Attributes().width == 292; }, limit);
+  // Whether the program takes its width back; false only when it stopped answering.
+  bool TakesItsWidthBack() {
+    return WaitFor([&] { return Attributes().width == 292; }, kPatience);
   }
   // Widens the window from outside and waits for the program to take its width back. It handles
-  // its events in order, so once it has answered, what it did about an earlier click is on screen.
+  // its events in order, and paints after each, so once it has answered, what it did about an
+  // earlier click or key is on screen.
   bool RoundTrip() {
     ResizeTo(400, Attributes().height);
-    return Width292Within(5s);
+    return TakesItsWidthBack();
   }
 
   // An ext4 image, made before the program starts so that mounting it later is quick.
@@ -216,7 +222,7 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
     ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
     EXPECT_FALSE(Same(Capture(), before)) << "a click on the " << p.what << " did not survey";
   }
-  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the window differs from quenlow-render window --live";
+  EXPECT_TRUE(ShowsRendering(kBand)) << "the window differs from quenlow-render window --live";
 
   // No click from here on: only the timer can show the third drive.
   ASSERT_TRUE(Mount(images[2], dir.Subdir(names[2])));
@@ -224,7 +230,7 @@ TEST_F(ProgramTest, AClickOnTheBandOrTheHeaderSurveysAndSoDoesTheTimer) {
   ASSERT_TRUE(RoundTrip());
   EXPECT_TRUE(Same(Capture(), before)) << "surveyed with neither a click nor a tick";
   Tick();
-  EXPECT_TRUE(ShowsRendering(12s)) << "the timer";
+  EXPECT_TRUE(ShowsRendering()) << "the timer";
 }
 
 // The keys go to the window that has the focus; with no window manager the test gives it.
@@ -242,7 +248,7 @@ TEST_F(ProgramTest, WithTheFocusF5SurveysAsAClickOnTheBandDoes) {
   ASSERT_TRUE(Key("F5"));
   ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
   EXPECT_FALSE(Same(Capture(), before)) << "F5 did not survey";
-  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the window differs from quenlow-render window --live";
+  EXPECT_TRUE(ShowsRendering(kBand)) << "the window differs from quenlow-render window --live";
 }
 
 TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) {
@@ -256,7 +262,7 @@ TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) 
     EXPECT_FALSE(Same(Capture(), top)) << "the list is not at its top";
   }
   ASSERT_TRUE(Key("Home"));
-  EXPECT_TRUE(ShowsRendering(5s, kBand)) << "back at the top, the window differs from quenlow-render window --live";
+  EXPECT_TRUE(ShowsRendering(kBand)) << "back at the top, the window differs from quenlow-render window --live";
 }
 
 TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
@@ -266,18 +272,18 @@ TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
   EXPECT_TRUE(RoundTrip());
 
   ResizeTo(292, 431);
-  EXPECT_TRUE(ShowsRendering(3s, Band())) << "a taller window: foot panel and scroll box by the resize rule";
+  EXPECT_TRUE(ShowsRendering(Band())) << "a taller window: foot panel and scroll box by the resize rule";
 
   ResizeTo(292, 50);  // outer 77: no scroll box, the foot panel above the client area
-  EXPECT_TRUE(ShowsRendering(3s, Band()));
+  EXPECT_TRUE(ShowsRendering(Band()));
   ResizeTo(420, 50);
-  EXPECT_TRUE(Width292Within(2s)) << "the program stopped answering";
+  EXPECT_TRUE(TakesItsWidthBack()) << "the program stopped answering";
 }
 
 TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
   Start();
   SendDeleteWindow(FDisplay, FWindow);
-  EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0));
+  EXPECT_EQ(FProgram->Wait(kPatience), std::optional<int>(0));
 }
 
 TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsItFromClosing) {
@@ -293,9 +299,9 @@ TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsIt
   // A frozen window would not answer for as long as the server holds the request.
   EXPECT_TRUE(RoundTrip()) << "the window froze";
   // quenlow-render, too, leaves out the drive that does not answer.
-  EXPECT_TRUE(ShowsRendering(3s, kBand)) << "the hung drive changed what the window shows";
+  EXPECT_TRUE(ShowsRendering(kBand)) << "the hung drive changed what the window shows";
   SendDeleteWindow(FDisplay, FWindow);
-  EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0)) << "closed while the server still hangs";
+  EXPECT_EQ(FProgram->Wait(kPatience), std::optional<int>(0)) << "closed while the server still hangs";
   fuse.Release();
 }
 
@@ -327,7 +333,7 @@ TEST_F(ProgramTest, SlowFilesystemsAreWaitedForTogether) {
   EXPECT_EQ(DriveCount(), "Label157.Caption=" + std::to_string(drivesBefore + 20) + " Drives");
   Click(kBand.x, kBand.y);
   EXPECT_TRUE(RoundTrip()) << "the window froze";
-  EXPECT_TRUE(ShowsRendering(5s, kBand)) << "the window differs from quenlow-render window --live";
+  EXPECT_TRUE(ShowsRendering(kBand)) << "the window differs from quenlow-render window --live";
   for (const auto& server : servers) EXPECT_GE(server->StatfsRequests(), 1);
 }
 
@@ -396,7 +402,7 @@ TEST_F(ProgramTest, AStoppedSshfsServerHoldsNeitherTheWindowNorAPipelineAndItsDr
     Click(kBand.x, kBand.y);
     EXPECT_TRUE(RoundTrip()) << "the window froze";
     SendDeleteWindow(FDisplay, FWindow);
-    EXPECT_EQ(FProgram->Wait(3s), std::optional<int>(0)) << "closed while the server is stopped";
+    EXPECT_EQ(FProgram->Wait(kPatience), std::optional<int>(0)) << "closed while the server is stopped";
     ASSERT_EQ(::kill(sftp, SIGCONT), 0);
     EXPECT_TRUE(WaitFor([&] { return DriveCount() == with; }, 20s)) << "the drive did not return";
   }

@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 const std::string kBin = QUENLOW_BINARY_DIR;
 constexpr int kWidth = 292, kHeight = 331, kFrameDown = 27;  // the client area at the design size
 constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, in the program's pixels
+// How long a wait for what must come may take: only a failure waits this long.
+constexpr auto kPatience = 30s;
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -54,13 +56,14 @@ class ScaleTest : public ::testing::Test {
       ASSERT_TRUE(Shell("printf '%s\\n' '" + resources + "' | DISPLAY=" + display + " xrdb -nocpp -merge"));
     }
     FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", display, environment);
-    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
+        << "no window appeared";
   }
   // Moves the window to the screen's corner, where more of a large one can be read back.
   void MoveToCorner() {
     XMoveWindow(FDisplay, FWindow, 0, 0);
     XSync(FDisplay, False);
-    ASSERT_TRUE(WaitFor([&] { return Position() == Point(0, 0); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return Position() == Point(0, 0); }, kPatience));
   }
   void Stop() {
     FProgram.reset();
@@ -107,8 +110,8 @@ class ScaleTest : public ::testing::Test {
   }
   // Whether the window comes to show the scaled rendering. Free space moves while other programs
   // write, so each try clicks the band, for the window to survey again, and renders afresh at once.
-  bool ShowsRendering(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
+  bool ShowsRendering() {
+    const auto end = Clock::now() + kPatience;
     do {
       Click(ScaledBand());
       const Surface want = ScaledRendering();
@@ -135,7 +138,7 @@ class ScaleTest : public ::testing::Test {
   // handles its events in order, so once it has answered, what it did about a click is on screen.
   bool RoundTrip() {
     ResizeTo(kWidth * FScale + 100, Size().y);
-    return WaitFor([&] { return Size().x == kWidth * FScale; }, 5s);
+    return WaitFor([&] { return Size().x == kWidth * FScale; }, kPatience);
   }
 
   int FScale = 1;
@@ -169,15 +172,15 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
     EXPECT_EQ(Size(), Point(kWidth * n, kHeight * n));
     EXPECT_EQ(Position(), Point(400, 103)) << "with no window manager, where the program wishes";
     MoveToCorner();
-    EXPECT_TRUE(ShowsRendering(10s)) << "the window differs from quenlow-render window --live, scaled";
+    EXPECT_TRUE(ShowsRendering()) << "the window differs from quenlow-render window --live, scaled";
 
     EXPECT_TRUE(RoundTrip()) << "widened, the window takes its scaled width back";
     // The resize rule sees the height in the program's pixels: foot panel and scroll box move.
     ResizeTo(kWidth * n, 200 * n);
-    EXPECT_TRUE(ShowsRendering(10s)) << "at 200 of the program's pixels high";
+    EXPECT_TRUE(ShowsRendering()) << "at 200 of the program's pixels high";
     ResizeTo(kWidth * n + 37, 150 * n);
-    EXPECT_TRUE(WaitFor([&] { return Size() == Point(kWidth * n, 150 * n); }, 5s));
-    EXPECT_TRUE(ShowsRendering(10s)) << "at 150 of the program's pixels high";
+    EXPECT_TRUE(WaitFor([&] { return Size() == Point(kWidth * n, 150 * n); }, kPatience));
+    EXPECT_TRUE(ShowsRendering()) << "at 150 of the program's pixels high";
   }
 }
 
@@ -195,7 +198,7 @@ TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   environment.emplace_back("QUENLOW_SCALE", "2");
   Launch(2, "", environment);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(ShowsRendering(10s));
+  ASSERT_TRUE(ShowsRendering());
   const Surface before = Capture();
   ASSERT_TRUE(Shell("mount -o loop '" + image + "' '" + dir.Subdir("d") + "'")) << "loop devices unusable";
 

@@ -45,7 +45,13 @@ struct FakeSystem final : DriveSystem {
 
 DriveSystem::Drive Watched(std::string key = "k") { return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}}; }
 
-std::unique_ptr<DriveEngine> Open(const std::shared_ptr<FakeSystem::State>& state, std::chrono::milliseconds timeout = 300ms) {
+// A deadline no answer misses, however slow the machine, where the case is not about the deadline.
+constexpr auto kPatient = 60s;
+// The deadline the program has, for the cases whose query is held (by the barrier) past it.
+constexpr auto kShort = 300ms;
+
+std::unique_ptr<DriveEngine> Open(const std::shared_ptr<FakeSystem::State>& state,
+                                  std::chrono::milliseconds timeout = kPatient) {
   return std::make_unique<DriveEngine>(std::make_unique<FakeSystem>(state), timeout);
 }
 
@@ -55,7 +61,7 @@ TEST(DriveEngine, APassHasTheQueriesOfAllItsDrivesOutTogether) {
   state->barrier = std::make_shared<Barrier>(20);
   for (DriveNumber d = 4; d < 24; ++d) state->next[d] = Watched();
   const int threads = BaselineThreadCount();
-  auto drives = Open(state, 60s);
+  auto drives = Open(state);
   for (int pass = 0; pass < 2; ++pass) {
     drives->StartPass();
     for (DriveNumber d = 4; d < 24; ++d) {
@@ -74,7 +80,7 @@ TEST(DriveEngine, AStuckQueryStaysTheDrivesOneQueryUntilItReturns) {
   state->barrier = std::make_shared<Barrier>(2);  // never reached by one drive: held until opened
   state->next[4] = Watched("first");
   const int threads = BaselineThreadCount();
-  const auto drives = Open(state);
+  const auto drives = Open(state, kShort);
   for (int pass = 0; pass < 3; ++pass) {
     drives->StartPass();
     EXPECT_EQ(drives->DriveFreeBytes(4), -1);
@@ -111,7 +117,7 @@ TEST(DriveEngine, DestroyingItWaitsForNoQuery) {
   state->next[4] = Watched();
   const int threads = BaselineThreadCount();
   {
-    const auto drives = Open(state);
+    const auto drives = Open(state, kShort);
     drives->StartPass();
     EXPECT_EQ(drives->DriveFreeBytes(4), -1);
   }
@@ -192,7 +198,7 @@ TEST(DriveEngine, AWorkerThatHasEndedIsReplacedInThePass) {
   };
   auto owned = std::make_unique<System>();
   System& system = *owned;
-  DriveEngine drives(std::move(owned), 60s);
+  DriveEngine drives(std::move(owned), kPatient);
   for (int pass = 0; pass < 3; ++pass) {
     drives.StartPass();
     EXPECT_EQ(drives.DriveFreeBytes(4), kAnswer.freeBytes) << pass;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +242,7 @@ TEST_F(Win32AccessibleTest, AnObjectWhoseControlWentAnswersAnError) {
 }
 
 std::vector<std::pair<DWORD, LONG>> gEvents;
+constexpr LONG kMark = 0x7FFFFFF0;  // a child id no control has: the test's own last event
 
 // Changes reach clients as WinEvents, each naming its object so that AccessibleObjectFromEvent finds it.
 TEST_F(Win32AccessibleTest, ChangesAreRaisedAsWinEventsThatNameTheirObject) {
@@ -254,12 +257,21 @@ TEST_F(Win32AccessibleTest, ChangesAreRaisedAsWinEventsThatNameTheirObject) {
   label->SetCaption("Free:");
   bar->SetPosition(70);
   form.FlushAccChanges();
+  // Events reach the hook in the order they were raised: once the mark has come, so has every
+  // event the changes raised.
+  NotifyWinEvent(EVENT_OBJECT_SHOW, window, OBJID_CLIENT, kMark);
+  const auto mark = [] {
+    return std::find(gEvents.begin(), gEvents.end(), std::pair<DWORD, LONG>(EVENT_OBJECT_SHOW, kMark));
+  };
   MSG m;
-  for (int i = 0; i < 50 && gEvents.size() < 2; ++i) {
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       mark() == gEvents.end() && std::chrono::steady_clock::now() < end;) {
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    Sleep(10);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   UnhookWinEvent(hook);
+  ASSERT_NE(mark(), gEvents.end()) << "the test's own event never came";
+  gEvents.erase(mark(), gEvents.end());
   std::vector<std::string> seen;
   for (const auto& [event, child] : gEvents) {
     IAccessible* a = nullptr;

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Left = 40, Top = 30, Width = 292, Height = 331;
+// How long a wait for something that must come may take: only a failure waits this long.
+constexpr auto kPatience = 20s;
 
 Surface Pattern(int width, int height, int seed) {
   Surface s(width, height);
@@ -49,14 +51,13 @@ std::string FirstDifference(const Surface& got, const Surface& want) {
 }
 
 // The server takes the backend's requests in its own time: read until the window shows want
-// at `at`, for a few seconds at most.
+// at `at`.
 std::string ShowsEventually(Display* d, Window w, const Surface& want, Point at = {}) {
   std::string difference;
-  for (int attempt = 0; attempt < 150; ++attempt) {
+  for (const auto deadline = Clock::now() + kPatience;; std::this_thread::sleep_for(20ms)) {
     difference =
         FirstDifference(ReadWindow(d, w, Rect::FromSize(at.x, at.y, want.width(), want.height())), want);
-    if (difference.empty()) break;
-    std::this_thread::sleep_for(20ms);
+    if (difference.empty() || Clock::now() >= deadline) break;
   }
   return difference;
 }
@@ -94,24 +95,28 @@ std::string Describe(const WindowEvent& e) {
   return "?";
 }
 
-// The events until one for which `last` holds, or until timeoutMs has passed.
-std::vector<std::string> EventsUntil(X11Backend& b, const std::function<bool(const WindowEvent&)>& last,
-                                     int timeoutMs = 5000) {
-  std::vector<std::string> events;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+// The events through the first for which `last` holds; all that came when that one never does.
+std::vector<WindowEvent> Collect(X11Backend& b, const std::function<bool(const WindowEvent&)>& last) {
+  std::vector<WindowEvent> events;
+  const auto deadline = Clock::now() + kPatience;
   while (Clock::now() < deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     const std::optional<WindowEvent> e = b.WaitEvent(int(left));
     if (!e) continue;
-    events.push_back(Describe(*e));
+    events.push_back(*e);
     if (last(*e)) break;
   }
   return events;
 }
 
-std::vector<std::string> EventsWithin(X11Backend& b, int ms) {
-  return EventsUntil(
-      b, [](const WindowEvent&) { return false; }, ms);
+std::vector<std::string> Described(const std::vector<WindowEvent>& events) {
+  std::vector<std::string> out;
+  for (const WindowEvent& e : events) out.push_back(Describe(e));
+  return out;
+}
+
+std::vector<std::string> EventsUntil(X11Backend& b, const std::function<bool(const WindowEvent&)>& last) {
+  return Described(Collect(b, last));
 }
 
 auto Is(WindowEvent::Kind kind) {
@@ -157,11 +162,11 @@ Point RootPosition(Display* d, Window w) {
   return {x, y};
 }
 
-// The viewable window that is transient for main, waiting up to 10 s. When none came, it ends the
+// The viewable window that is transient for main, once it is there. When none came, it ends the
 // main window's connection, so that a backend waiting in its box returns instead of hanging, and
 // gives 0.
 Window FindErrorBox(Display* d, Window main) {
-  const auto deadline = Clock::now() + 10s;
+  const auto deadline = Clock::now() + kPatience;
   while (Clock::now() < deadline) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -212,7 +217,7 @@ bool HasFocus(Display* d, Window w) {
 // After the user's answer: empty when the box went away; else what went wrong, and the box is
 // closed another way so that the test ends instead of hanging.
 std::string ClosedAfterAnswer(Display* d, Window main, Window box) {
-  if (Within(10s, [&] { return !IsTopLevel(d, box); })) return {};
+  if (Within(kPatience, [&] { return !IsTopLevel(d, box); })) return {};
   SendDeleteWindow(d, box);
   if (!Within(5s, [&] { return !IsTopLevel(d, box); })) {
     XKillClient(d, main);
@@ -248,6 +253,26 @@ class X11BackendTest : public ::testing::Test {
     return true;
   }
   Window Main(const X11Backend& b) const { return Window(b.WindowId()); }
+
+  // The events before a close request that the test sends now as a mark, the mark left out. The
+  // server sends a client its events in the order it makes them, so all that the requests made so
+  // far cause comes before the mark: this connection's, and those of a tool that syncs before it
+  // exits (xdotool does). What is not there never comes. `closesBefore`: close events due ahead
+  // of the mark.
+  std::vector<WindowEvent> BeforeMark(X11Backend& b, int closesBefore = 0) {
+    SendDeleteWindow(Peer, Main(b));
+    int closes = 0;
+    std::vector<WindowEvent> events =
+        Collect(b, [&](const WindowEvent& e) { return e.kind == WindowEvent::Kind::Close && ++closes > closesBefore; });
+    if (closes > closesBefore)
+      events.pop_back();
+    else
+      ADD_FAILURE() << "the mark never came";
+    return events;
+  }
+  std::vector<std::string> EventsBeforeMark(X11Backend& b, int closesBefore = 0) {
+    return Described(BeforeMark(b, closesBefore));
+  }
 
   Display* Peer = nullptr;
 
@@ -346,8 +371,7 @@ TEST_F(X11BackendTest, ChangesFromOutsideAreTracked) {
   std::unique_ptr<X11Backend> b;
   ASSERT_TRUE(Open(b)) << b->Error();
   XMoveWindow(Peer, Main(*b), 70, 90);
-  XSync(Peer, False);
-  EXPECT_EQ(EventsWithin(*b, 300), std::vector<std::string>{}) << "a move is no resize";
+  EXPECT_EQ(EventsBeforeMark(*b), std::vector<std::string>{}) << "a move is no resize";
   EXPECT_EQ(b->Position(), Point(70, 90));
 
   XResizeWindow(Peer, Main(*b), Width, 400);
@@ -435,11 +459,9 @@ TEST_F(X11BackendTest, AnExposeSeriesArrivesAsOneUnion) {
   };
   const Window lower = cover(20, 20);
   cover(60, 60);
-  XSync(Peer, False);
-  EventsWithin(*b, 200);
+  EventsBeforeMark(*b);
   XUnmapWindow(Peer, lower);
-  XSync(Peer, False);
-  EXPECT_EQ(EventsWithin(*b, 300), std::vector<std::string>{"expose 20,20,120,120"});
+  EXPECT_EQ(EventsBeforeMark(*b), std::vector<std::string>{"expose 20,20,120,120"});
 }
 
 TEST_F(X11BackendTest, ClicksArriveWithTheirButtonAndClientCoordinates) {
@@ -464,12 +486,7 @@ TEST_F(X11BackendTest, ClicksArriveWithTheirButtonAndClientCoordinates) {
                                          std::to_string(c.button)),
               0);
     std::vector<std::string> events;
-    std::size_t wanted = c.events.size();
-    for (const std::string& e : EventsUntil(*b, [&](const WindowEvent& e) {
-           return e.kind != WindowEvent::Kind::MouseMove && --wanted == 0;
-         }))
-      if (!e.starts_with("move")) events.push_back(e);
-    for (const std::string& e : EventsWithin(*b, 150))  // nothing more, such as a wheel release
+    for (const std::string& e : EventsBeforeMark(*b))  // and nothing more, such as a wheel release
       if (!e.starts_with("move")) events.push_back(e);
     EXPECT_EQ(events, c.events);
   }
@@ -506,7 +523,7 @@ TEST_F(X11BackendTest, ErrorBoxClosesOnEveryAnswer) {
       boxCentre = {at.x + a.width / 2, at.y + a.height / 2};
       mainCentre = {m.x + m.width / 2, m.y + m.height / 2};
       // Keys go to the focus, which the backend gives the box just after it appears.
-      focused = Within(5s, [&] { return HasFocus(Peer, box); });
+      focused = Within(kPatience, [&] { return HasFocus(Peer, box); });
       switch (answer) {
         case Answer::Return:
           RunTool(DisplayName(), "xdotool key Return");
@@ -535,7 +552,7 @@ TEST_F(X11BackendTest, ErrorBoxClosesOnEveryAnswer) {
     EXPECT_EQ(type, std::vector<long>{long(XInternAtom(Peer, "_NET_WM_WINDOW_TYPE_DIALOG", False))});
     EXPECT_LE(std::abs(boxCentre.x - mainCentre.x), 1);
     EXPECT_LE(std::abs(boxCentre.y - mainCentre.y), 1);
-    EventsWithin(*b, 100);
+    EventsBeforeMark(*b);  // what the box left for the main window
   }
 }
 
@@ -559,7 +576,7 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
     redrawn = ShowsEventually(Peer, main, Crop(Pattern(Width, Height, 0), strip));
     RunTool(DisplayName(), "xdotool mousemove --window " + std::to_string(main) + " 5 5 click 1");
     SendDeleteWindow(Peer, main);
-    Within(5s, [&] { return HasFocus(Peer, box); });
+    Within(kPatience, [&] { return HasFocus(Peer, box); });
     RunTool(DisplayName(), "xdotool key Escape");
     closed = ClosedAfterAnswer(Peer, main, box);
   });
@@ -567,24 +584,18 @@ TEST_F(X11BackendTest, UnderTheErrorBoxTheMainWindowIsShownAgainButTakesNoClicks
   user.join();
   EXPECT_EQ(redrawn, "");
   EXPECT_EQ(closed, "");
-  const std::vector<std::string> after = EventsWithin(*b, 300);
+  const std::vector<std::string> after = EventsBeforeMark(*b, 1);
   EXPECT_TRUE(Contains(after, "close")) << "a close request waits for the box";
   EXPECT_FALSE(Contains(after, "down")) << "clicks on the main window are dropped";
   EXPECT_FALSE(Contains(after, "up"));
 }
 
-// The events until the focus-out or key-up the test waits for (others before it included).
-std::vector<WindowEvent> EventsThrough(X11Backend& b, WindowEvent::Kind last, int timeoutMs = 5000) {
-  std::vector<WindowEvent> events;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    const std::optional<WindowEvent> e = b.WaitEvent(int(left));
-    if (!e || e->kind == WindowEvent::Kind::MouseMove || e->kind == WindowEvent::Kind::Expose) continue;
-    events.push_back(*e);
-    if (e->kind == last) break;
-  }
-  return events;
+// The key events through the one for which `last` holds.
+std::vector<WindowEvent> KeysThrough(X11Backend& b, const std::function<bool(const WindowEvent&)>& last) {
+  std::vector<WindowEvent> keys;
+  for (const WindowEvent& e : Collect(b, last))
+    if (e.kind == WindowEvent::Kind::KeyDown || e.kind == WindowEvent::Kind::KeyUp) keys.push_back(e);
+  return keys;
 }
 
 void SendTakeFocus(Display* d, Window w) {
@@ -676,7 +687,7 @@ TEST_F(X11BackendTest, KeysArriveWithTheKeyTheProgramAnswersAndTheSystemsAccount
     // first, so the release of shift+a is an a).
     std::vector<WindowEvent> events;
     unsigned code = 0;
-    for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+    for (const auto deadline = Clock::now() + kPatience; Clock::now() < deadline;) {
       const std::optional<WindowEvent> e = b->WaitEvent(100);
       if (!e || (e->kind != WindowEvent::Kind::KeyDown && e->kind != WindowEvent::Kind::KeyUp)) continue;
       if (!code && e->kind == WindowEvent::Kind::KeyDown && e->sysKey == c.sym) code = e->sysCode;
@@ -698,11 +709,17 @@ TEST_F(X11BackendTest, KeysArriveWithTheKeyTheProgramAnswersAndTheSystemsAccount
   for (KeyCode code : spare) XChangeKeyboardMapping(Peer, code, 1, none, 1);
   XSync(Peer, False);
 
-  // Held, the key repeats its press with no release between; one release ends it.
+  // Held, the key repeats its press with no release between; one release ends it. The key is let
+  // go once the window has seen it repeat twice.
   ASSERT_EQ(RunTool(DisplayName(), "xset r on"), 0);
-  ASSERT_EQ(RunTool(DisplayName(), "xdotool keydown Down sleep 1.5 keyup Down"), 0);
-  const std::vector<WindowEvent> held = EventsThrough(*b, WindowEvent::Kind::KeyUp);
-  ASSERT_GE(held.size(), 3u) << "the server repeats a key held for 1.5 s";
+  ASSERT_EQ(RunTool(DisplayName(), "xdotool keydown Down"), 0);
+  int presses = 0;
+  std::vector<WindowEvent> held = KeysThrough(*b, [&](const WindowEvent& e) {
+    return e.kind == WindowEvent::Kind::KeyDown && e.sysKey == XK_Down && ++presses == 3;
+  });
+  ASSERT_EQ(RunTool(DisplayName(), "xdotool keyup Down"), 0);
+  for (const WindowEvent& e : KeysThrough(*b, Is(WindowEvent::Kind::KeyUp))) held.push_back(e);
+  ASSERT_GE(held.size(), 4u) << "the server repeats a held key";
   EXPECT_FALSE(held.front().repeat);
   for (std::size_t i = 1; i + 1 < held.size(); ++i) {
     EXPECT_EQ(held[i].kind, WindowEvent::Kind::KeyDown);
@@ -720,9 +737,8 @@ TEST_F(X11BackendTest, MovesCarryTheButtonsHeld) {
   const auto lastMove = [&](const std::string& command) {
     RunTool(DisplayName(), command);
     int buttons = -2;
-    for (const auto deadline = Clock::now() + 500ms; Clock::now() < deadline;)
-      if (const std::optional<WindowEvent> e = b->WaitEvent(50); e && e->kind == WindowEvent::Kind::MouseMove)
-        buttons = e->buttons;
+    for (const WindowEvent& e : BeforeMark(*b))
+      if (e.kind == WindowEvent::Kind::MouseMove) buttons = e.buttons;
     return buttons;
   };
   EXPECT_EQ(lastMove("xdotool mousemove --window " + window + " 10 10 mousedown 1 mousemove --window " + window +
@@ -810,14 +826,12 @@ TEST_F(X11BackendTest, AtAScaleClicksAndExposedPartsArriveInTheProgramsPixels) {
     const Window cover = XCreateWindow(Peer, DefaultRootWindow(Peer), Left + 7, Top + 9, 50, 40, 0, CopyFromParent,
                                        InputOutput, CopyFromParent, CWOverrideRedirect, &a);
     XMapWindow(Peer, cover);
-    XSync(Peer, False);
-    EventsWithin(*b, 200);
+    EventsBeforeMark(*b);
     XUnmapWindow(Peer, cover);
-    XSync(Peer, False);
     const Rect design = ToDesign(Rect{7, 9, 57, 49}, n);
-    EXPECT_EQ(EventsWithin(*b, 300),
-              std::vector<std::string>{"expose " + std::to_string(design.left) + "," + std::to_string(design.top) + "," +
-                                       std::to_string(design.right) + "," + std::to_string(design.bottom)});
+    EXPECT_EQ(EventsBeforeMark(*b),
+              std::vector<std::string>{"expose " + std::to_string(design.left) + "," + std::to_string(design.top) +
+                                       "," + std::to_string(design.right) + "," + std::to_string(design.bottom)});
   }
 }
 
