@@ -1,7 +1,7 @@
 // Feeds arbitrary method calls to the accessible tree's dispatch, as any program on the
 // accessibility bus may make them: well-formed messages with any path, interface, member and
 // arguments, and raw bytes that libdbus makes into a message. Every call must get an answer, and
-// nothing may crash or leak; a control hidden between calls leaves its path stale.
+// nothing may crash or leak; a control hidden or destroyed between calls leaves its path stale.
 #include <dbus/dbus.h>
 
 #include <cstdint>
@@ -45,6 +45,7 @@ struct Tree {
     dispatcher.busName = ":1.7";
     dispatcher.Screen = [] { return AtspiScreen{{-3, 40000}, 3}; };
     for (TControl* c : std::vector<TControl*>{&form, scroll, panel, label, gauge}) paths.push_back(dispatcher.PathOf(c));
+    paths.push_back(paths[LabelPath]);  // the label destroyed last
     paths.push_back("/org/a11y/atspi/accessible/root");
     paths.push_back("/org/a11y/atspi/cache");
     paths.push_back("/org/a11y/atspi/accessible/0");
@@ -57,6 +58,14 @@ struct Tree {
   TPanel* panel;
   TLabel* label;
   TGauge* gauge;
+  // Destroys the label and puts a new one in its place: the old path names nothing from now on.
+  void RenewLabel() {
+    delete label;
+    label = Put<TLabel>(form, panel, 40, 4, 60, 13, "25 MB \xC3\xA9t\xC3\xA9");
+    paths[GoneLabelPath] = paths[LabelPath];
+    paths[LabelPath] = dispatcher.PathOf(label);
+  }
+  static constexpr std::size_t LabelPath = 3, GoneLabelPath = 5;
   AtspiObjects objects{&form};
   AtspiDispatcher dispatcher{objects};
   std::vector<std::string> paths;
@@ -130,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   const std::uint8_t mode = in.Byte();
   tree->panel->SetVisible(!(mode & 2));
+  if (mode & 8) tree->RenewLabel();
   tree->label->SetVisible(!(mode & 4));
   if (mode & 1) {
     DBusError error;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/TAccRegistry.h"
+
 class TControl;
 
 // What assistive technology is told about a control. The platforms translate it (AT-SPI, MSAA).
@@ -41,4 +43,8 @@ class TAccListener {
  public:
   virtual ~TAccListener() = default;
   virtual void AccChanged(TControl& control, TAccChange change) = 0;
+  // A control that stood in the tree was destroyed (or went with a container that was): `id` is the
+  // registry's id it had, `index` its place among `parent`'s children then (-1: not known). Only
+  // the topmost control that went is told; what was inside it went with it.
+  virtual void AccGone(TControl& parent, TAccId id, int index) = 0;
 };

@@ -16,9 +16,15 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
-  if (TForm::AnyAccListener())
-    if (TForm* form = ParentForm()) form->ForgetAccChanges(*this);
+  Going();
   if (FParent) FParent->RemoveControl(this);
+  TAccRegistry::Remove(FAccId);
+}
+
+void TControl::Going() {
+  if (FGoing) return;
+  FGoing = true;
+  if (TForm* form = ParentForm()) form->ControlGoing(*this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -176,9 +182,10 @@ void TControl::AccNotify(TAccChange change) {
 
 std::string TControl::AccName() const {
   std::string text = AccText();
-  if (text.empty() && FAccNameFrom) return FAccNameFrom->AccName();
-  if (text.empty() && FAccLabelledBy) {
-    text = FAccLabelledBy->AccText();
+  if (text.empty())
+    if (const TControl* from = AccNameFrom()) return from->AccName();
+  if (const TControl* label = text.empty() ? AccLabelledBy() : nullptr) {
+    text = label->AccText();
     while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
   }
   return Utf8FromWindows1252(text);

@@ -7,6 +7,7 @@
 #include "gfx/TCanvas.h"
 #include "gfx/TFont.h"
 #include "ui/Accessible.h"
+#include "ui/TAccRegistry.h"
 #include "ui/TComponent.h"
 #include "ui/WindowBackend.h"
 
@@ -93,13 +94,16 @@ class TControl : public TComponent {
   // What assistive technology is told. Not exposed: what only decorates, and containers that
   // only lay others out (their exposed children stand in their place).
   bool AccExposed() const { return FAccExposed; }
+  // The registry's id: the control's name to assistive technology, for its whole life.
+  TAccId AccId() const { return FAccId; }
   void SetAccExposed(bool value) { FAccExposed = value; }
   virtual TAccRole AccRole() const { return TAccRole::arStaticText; }
   // UTF-8: the control's own text; else the name of the control set by SetAccNameFrom; else the
   // text of the label that labels it, without the colon.
   std::string AccName() const;
-  TControl* AccNameFrom() const { return FAccNameFrom; }
-  void SetAccNameFrom(TControl* control) { FAccNameFrom = control; }
+  // Held by id, like the labelled-by relation: null once that control is destroyed.
+  TControl* AccNameFrom() const { return FAccNameFrom ? TAccRegistry::Find(FAccNameFrom) : nullptr; }
+  void SetAccNameFrom(TControl* control) { FAccNameFrom = control ? control->FAccId : 0; }
   virtual std::optional<TAccValue> AccValue() const { return std::nullopt; }
   TAccStates AccStates() const;
   // The nearest exposed ancestor; null for the form.
@@ -107,8 +111,8 @@ class TControl : public TComponent {
   // The exposed descendants that are visible, in reading order (by lines from the top, each line
   // from the left), with unexposed containers in between looked through.
   std::vector<TControl*> AccChildren() const;
-  TControl* AccLabelledBy() const { return FAccLabelledBy; }
-  void SetAccLabelledBy(TControl* label) { FAccLabelledBy = label; }
+  TControl* AccLabelledBy() const { return FAccLabelledBy ? TAccRegistry::Find(FAccLabelledBy) : nullptr; }
+  void SetAccLabelledBy(TControl* label) { FAccLabelledBy = label ? label->FAccId : 0; }
   // In client pixels of the form at scale 1, cut by the unexposed containers around it; may lie
   // outside what shows.
   Rect AccRect() const;
@@ -133,6 +137,9 @@ class TControl : public TComponent {
   friend class TWinControl;
   void TakeParentFont();
   void TakeParentColor();
+  // Tells the form the control is being destroyed, once: from the first destructor that still
+  // has the control's children (TWinControl's), else from TControl's.
+  void Going();
 
   int FLeft = 0;
   int FTop = 0;
@@ -149,8 +156,10 @@ class TControl : public TComponent {
   bool FFontFromParent = false;
   std::string FCaption;
   bool FAccExposed = true;
-  TControl* FAccNameFrom = nullptr;
-  TControl* FAccLabelledBy = nullptr;
+  bool FGoing = false;
+  const TAccId FAccId = TAccRegistry::Add(*this);
+  TAccId FAccNameFrom = 0;
+  TAccId FAccLabelledBy = 0;
 };
 
 // A control without a window of its own: it paints on its parent's surface.

@@ -163,6 +163,7 @@ void TForm::SetAccListener(TAccListener* listener) {
   FListening += (listener != nullptr) - (FAccListener != nullptr);
   FAccListener = listener;
   FAccPending.clear();
+  FAccGone.clear();
 }
 
 namespace {
@@ -193,33 +194,57 @@ void TForm::NoteAccChange(TControl& control, TAccChange change) {
   // A container that is not exposed still changes what its parent holds when it shows or hides.
   if (!control.AccExposed() && aspect != Aspect::Visibility) return;
   for (const AccPending& p : FAccPending)
-    if (p.control == &control && AspectOf(p.change) == aspect) return;
-  FAccPending.push_back({&control, change, control.AccName(), control.AccValue(), control.Visible(), FFocused, control.AccRect()});
+    if (p.control == control.AccId() && AspectOf(p.change) == aspect) return;
+  FAccPending.push_back({control.AccId(), change, control.AccName(), control.AccValue(), control.Visible(), FFocused, control.AccRect()});
   if (change != TAccChange::acName) return;
   // A panel named after a control inside it changes name with it.
   if (TControl* parent = control.AccParent(); parent && parent->AccNameFrom() == &control) NoteAccChange(*parent, change);
 }
 
-void TForm::ForgetAccChanges(const TControl& control) {
-  std::erase_if(FAccPending, [&](const AccPending& p) { return p.control == &control; });
+void TForm::ControlGoing(TControl& control) {
+  if (FCapture == &control) FCapture = nullptr;
+  if (!FAccListener) return;
+  // Whether it stood in the tree as the turn began: its own visibility then, if this turn changed it.
+  const auto noted = std::find_if(FAccPending.begin(), FAccPending.end(), [&](const AccPending& p) {
+    return p.control == control.AccId() && AspectOf(p.change) == Aspect::Visibility;
+  });
+  const bool visible = noted != FAccPending.end() ? noted->visible : control.Visible();
+  std::erase_if(FAccPending, [&](const AccPending& p) { return p.control == control.AccId(); });
+  TControl* parent = control.AccParent();
+  if (!visible || !parent || !parent->Showing()) return;
+  // A container that is not exposed takes the exposed controls that stood in its place with it.
+  const std::vector<TControl*> going = control.AccExposed() ? std::vector<TControl*>{&control} : control.AccChildren();
+  const std::vector<TControl*> siblings = parent->AccChildren();
+  for (const TControl* c : going) {
+    const auto at = std::find(siblings.begin(), siblings.end(), c);
+    FAccGone.push_back({c->AccId(), parent->AccId(), at == siblings.end() ? -1 : int(at - siblings.begin())});
+  }
 }
 
 void TForm::FlushAccChanges() {
-  if (FAccPending.empty()) return;
+  if (FAccPending.empty() && FAccGone.empty()) return;
   const std::vector<AccPending> pending = std::move(FAccPending);
+  const std::vector<AccGone> gone = std::move(FAccGone);
   FAccPending.clear();
+  FAccGone.clear();
   if (!FAccListener) return;
+  for (const AccGone& g : gone)
+    if (TControl* parent = TAccRegistry::FindIn(g.parent, *this)) FAccListener->AccGone(*parent, g.control, g.index);
   // What changed inside a panel that has just been shown comes with it, untold.
   std::vector<const TControl*> shown;
-  for (const AccPending& p : pending)
-    if (AspectOf(p.change) == Aspect::Visibility && !p.visible && p.control->Visible()) shown.push_back(p.control);
+  for (const AccPending& p : pending) {
+    const TControl* c = TAccRegistry::Find(p.control);
+    if (c && AspectOf(p.change) == Aspect::Visibility && !p.visible && c->Visible()) shown.push_back(c);
+  }
   const auto insideShown = [&](const TControl& c) {
     for (const TControl* a = &c; a; a = a->Parent())
       if (std::find(shown.begin(), shown.end(), a) != shown.end()) return true;
     return false;
   };
   for (const AccPending& p : pending) {
-    TControl& c = *p.control;
+    TControl* control = TAccRegistry::Find(p.control);
+    if (!control) continue;  // destroyed since, with its parent: a gone control was told above
+    TControl& c = *control;
     const Aspect aspect = AspectOf(p.change);
     if ((aspect == Aspect::Name || aspect == Aspect::Value) && insideShown(c)) continue;
     switch (aspect) {

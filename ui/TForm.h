@@ -77,8 +77,9 @@ class TForm : public TWinControl {
   friend class TControl;
   FrameExtents Frame() const;
   // A change noted, with what the control showed before it, to tell only if it still differs.
+  // The control is held by id: it may be destroyed before the changes are told.
   struct AccPending {
-    TControl* control;
+    TAccId control;
     TAccChange change;
     std::string name;
     std::optional<TAccValue> value;
@@ -86,8 +87,16 @@ class TForm : public TWinControl {
     bool focused;
     Rect rect;
   };
+  // A control that stood in the tree, gone with the control being destroyed, to tell if its
+  // accessible parent is still there.
+  struct AccGone {
+    TAccId control;
+    TAccId parent;
+    int index;
+  };
   void NoteAccChange(TControl& control, TAccChange change);
-  void ForgetAccChanges(const TControl& control);
+  // The control is being destroyed: nothing holds it from now on, and the listener will be told.
+  void ControlGoing(TControl& control);
 
   WindowBackend* FBackend;
   bool FHandle = false;
@@ -101,4 +110,5 @@ class TForm : public TWinControl {
   TAccListener* FAccListener = nullptr;
   static inline int FListening = 0;
   std::vector<AccPending> FAccPending;
+  std::vector<AccGone> FAccGone;
 };

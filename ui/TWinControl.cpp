@@ -6,6 +6,7 @@
 #include "ui/TForm.h"
 
 TWinControl::~TWinControl() {
+  Going();
   // Children owned elsewhere outlive their parent here; they are simply orphaned.
   for (TControl* c : FControls) c->FParent = nullptr;
 }

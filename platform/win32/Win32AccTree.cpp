@@ -5,7 +5,6 @@
 #include "ui/TForm.h"
 
 Win32AccTree::Win32AccTree(TForm& form, void* window, int scale) : FForm(&form), FWindow(window), FScale(scale) {
-  IdOf(form);
   form.SetAccListener(this);
 }
 
@@ -15,36 +14,11 @@ void Win32AccTree::Detach(bool formAlive) {
   if (FForm && formAlive) FForm->SetAccListener(nullptr);
   FForm = nullptr;
   FWindow = nullptr;
-  FById.clear();
-  FIds.clear();
-}
-
-long Win32AccTree::IdOf(TControl& control) {
-  const auto [it, added] = FIds.try_emplace(&control, long(FById.size()) + 1);
-  if (added) FById.push_back(&control);
-  return it->second;
-}
-
-bool Win32AccTree::InTree(const TControl* control) const {
-  if (!FForm || !control) return false;
-  if (control == FForm) return true;
-  // Pointers are only compared until found: a control that left the tree is never touched.
-  std::vector<TControl*> open{FForm};
-  while (!open.empty()) {
-    TControl* c = open.back();
-    open.pop_back();
-    for (TControl* child : c->AccChildren()) {
-      if (child == control) return true;
-      open.push_back(child);
-    }
-  }
-  return false;
 }
 
 TControl* Win32AccTree::Resolve(long id) const {
-  if (id < 1 || id > long(FById.size())) return nullptr;
-  TControl* c = FById[std::size_t(id - 1)];
-  return InTree(c) ? c : nullptr;
+  if (!FForm || id < 1) return nullptr;
+  return TAccRegistry::FindIn(TAccId(id), *FForm);
 }
 
 Rect Win32AccTree::ScreenRect(const TControl& control) const {
@@ -94,4 +68,11 @@ void Win32AccTree::AccChanged(TControl& control, TAccChange change) {
     case TAccChange::acFocusIn: return raise(EVENT_OBJECT_FOCUS, child);
     case TAccChange::acFocusOut: return;  // the next focus event says where it went
   }
+}
+
+void Win32AccTree::AccGone(TControl& parent, TAccId id, int) {
+  if (!FWindow) return;
+  const HWND window = static_cast<HWND>(FWindow);
+  NotifyWinEvent(EVENT_OBJECT_DESTROY, window, OBJID_CLIENT, -long(id));
+  NotifyWinEvent(EVENT_OBJECT_REORDER, window, OBJID_CLIENT, &parent == FForm ? CHILDID_SELF : -IdOf(parent));
 }

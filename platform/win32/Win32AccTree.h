@@ -1,21 +1,17 @@
 #pragma once
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
-
 #include "gfx/Rect.h"
 #include "ui/Accessible.h"
+#include "ui/TControl.h"
 
 class TControl;
 class TForm;
 
 // What the window's accessible objects stand on: the form's tree, the window and its scale. Each
-// object names its control by an id, which every call resolves through the live tree, so that an
-// object a client still holds after its control was hidden, or after the window went, answers an
-// error and never reaches a control that is not there. Ids are handed out on first sight and never
-// reused; a change event names a control by the negative of its id (the root by CHILDID_SELF), which
-// the root's accChild resolves, as clients do with AccessibleObjectFromEvent.
+// object names its control by its id in the registry (ui/TAccRegistry.h), which every call resolves
+// first, so that an object a client still holds after its control was hidden, destroyed, or after
+// the window went, answers an error and never reaches a control that is not there. A change event
+// names a control by the negative of its id (the root by CHILDID_SELF), which the root's accChild
+// resolves, as clients do with AccessibleObjectFromEvent.
 class Win32AccTree final : public TAccListener {
  public:
   Win32AccTree(TForm& form, void* window, int scale);
@@ -29,8 +25,7 @@ class Win32AccTree final : public TAccListener {
   bool Attached() const { return FForm != nullptr; }
   void SetScale(int scale) { FScale = scale; }
 
-  long RootId() const { return 1; }
-  long IdOf(TControl& control);
+  static long IdOf(const TControl& control) { return long(control.AccId()); }
   // The control with this id while it is in the tree (exposed and not hidden); null otherwise.
   TControl* Resolve(long id) const;
   TForm* Form() const { return FForm; }
@@ -44,13 +39,10 @@ class Win32AccTree final : public TAccListener {
   TControl* Focus() const;
 
   void AccChanged(TControl& control, TAccChange change) override;
+  void AccGone(TControl& parent, TAccId id, int index) override;
 
  private:
-  bool InTree(const TControl* control) const;
-
   TForm* FForm;
   void* FWindow;
   int FScale;
-  std::vector<TControl*> FById;  // id - 1 -> control
-  std::unordered_map<const TControl*, long> FIds;
 };

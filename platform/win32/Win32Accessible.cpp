@@ -68,21 +68,31 @@ ULONG Win32Accessible::Release() {
 
 HRESULT Win32Accessible::GetTypeInfoCount(UINT* count) {
   if (!count) return E_POINTER;
+  if (const HRESULT h = Connected(); FAILED(h)) return h;
   *count = 0;
   return S_OK;
 }
 HRESULT Win32Accessible::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   if (info) *info = nullptr;
-  return E_NOTIMPL;
+  return ConnectedOr(E_NOTIMPL);
 }
-HRESULT Win32Accessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+HRESULT Win32Accessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return ConnectedOr(E_NOTIMPL); }
 HRESULT Win32Accessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return E_NOTIMPL;
+  return ConnectedOr(E_NOTIMPL);
+}
+
+HRESULT Win32Accessible::Connected() const {
+  return FTree->Attached() && TAccRegistry::Find(TAccId(FId)) ? S_OK : CO_E_OBJNOTCONNECTED;
+}
+
+HRESULT Win32Accessible::ConnectedOr(HRESULT result) const {
+  const HRESULT h = Connected();
+  return FAILED(h) ? h : result;
 }
 
 HRESULT Win32Accessible::Self(TControl*& control) const {
   control = nullptr;
-  if (!FTree->Attached()) return CO_E_OBJNOTCONNECTED;
+  if (const HRESULT h = Connected(); FAILED(h)) return h;
   control = FTree->Resolve(FId);
   return control ? S_OK : E_INVALIDARG;
 }
@@ -143,9 +153,9 @@ HRESULT Win32Accessible::get_accChildCount(long* count) {
 HRESULT Win32Accessible::get_accChild(VARIANT child, IDispatch** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) return E_INVALIDARG;
   TControl* c = nullptr;
   if (const HRESULT h = Target(child, c); FAILED(h)) return h;
+  if (child.lVal == CHILDID_SELF) return E_INVALIDARG;
   *object = ObjectFor(*c);
   return S_OK;
 }
@@ -341,8 +351,8 @@ HRESULT Win32Accessible::accDoDefaultAction(VARIANT child) {
   return DISP_E_MEMBERNOTFOUND;
 }
 
-HRESULT Win32Accessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
-HRESULT Win32Accessible::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
+HRESULT Win32Accessible::put_accName(VARIANT, BSTR) { return ConnectedOr(E_NOTIMPL); }
+HRESULT Win32Accessible::put_accValue(VARIANT, BSTR) { return ConnectedOr(E_NOTIMPL); }
 
 HRESULT Win32Accessible::Next(ULONG count, VARIANT* items, ULONG* fetched) {
   if (fetched) *fetched = 0;
@@ -370,12 +380,15 @@ HRESULT Win32Accessible::Skip(ULONG count) {
 }
 
 HRESULT Win32Accessible::Reset() {
+  if (const HRESULT h = Connected(); FAILED(h)) return h;
   FNext = 0;
   return S_OK;
 }
 
 HRESULT Win32Accessible::Clone(IEnumVARIANT** copy) {
   if (!copy) return E_POINTER;
+  *copy = nullptr;
+  if (const HRESULT h = Connected(); FAILED(h)) return h;
   auto* c = new Win32Accessible(FTree, FId);
   c->FNext = FNext;
   *copy = c;

@@ -15,7 +15,8 @@ class Win32AccTree;
 // control: every call finds the control in the live tree first. Properties are answered for
 // CHILDID_SELF, for a child by its number (1 to accChildCount) and for any control by the negative
 // id a change event named it by. A bad child or argument type gets E_INVALIDARG; a control that left
-// the tree E_INVALIDARG; a window that went CO_E_OBJNOTCONNECTED.
+// the tree (hidden) E_INVALIDARG. Once its own control is destroyed, or the window went, every call
+// but IUnknown's answers CO_E_OBJNOTCONNECTED.
 class Win32Accessible final : public IAccessible, public IEnumVARIANT {
  public:
   Win32Accessible(std::shared_ptr<Win32AccTree> tree, long id);
@@ -68,7 +69,10 @@ class Win32Accessible final : public IAccessible, public IEnumVARIANT {
  private:
   ~Win32Accessible() = default;
 
-  // This object's control; E_INVALIDARG or CO_E_OBJNOTCONNECTED when it is gone.
+  // CO_E_OBJNOTCONNECTED once this object's control or the window is gone; S_OK otherwise.
+  HRESULT Connected() const;
+  HRESULT ConnectedOr(HRESULT result) const;
+  // This object's control; E_INVALIDARG when it left the tree, or what Connected says.
   HRESULT Self(TControl*& control) const;
   // The control a VARIANT names, relative to this object.
   HRESULT Target(const VARIANT& child, TControl*& control) const;

@@ -2,6 +2,7 @@
 // over the real form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,9 @@ class Recorder final : public TAccListener {
  public:
   void AccChanged(TControl& control, TAccChange change) override {
     told.push_back(std::string(ChangeName(change)) + " " + control.Name());
+  }
+  void AccGone(TControl& parent, TAccId id, int index) override {
+    told.push_back("gone #" + std::to_string(id) + " at " + std::to_string(index) + " from " + parent.Name());
   }
   std::vector<std::string> told;
 };
@@ -307,6 +311,85 @@ TEST_F(Accessible, OnlyRealChangesAreTold) {
     TearDown();
     drives = TableDriveSpace{};
   }
+}
+
+// Destroys `control` and says what the listener is to be told of it.
+std::string Destroy(TControl* control, int index, const std::string& parent) {
+  const std::string told =
+      "gone #" + std::to_string(control->AccId()) + " at " + std::to_string(index) + " from " + parent;
+  delete control;
+  return told;
+}
+
+// A control destroyed while the program runs (a drive view rebuilt, say): what the listener is told
+// at the end of the turn, from a window showing C and D whose earlier changes were told already.
+// Each is told once, from its parent, and only when it stood in the tree as the turn began.
+TEST_F(Accessible, ADestroyedControlIsToldGoneFromItsParent) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>()> act;  // returns what is to be told
+  };
+  const Case cases[] = {
+      {"a figure", [] { return std::vector{Destroy(Form1->Slots[1].Size, 3, "Drive4")}; }},
+      {"a drive panel", [] { return std::vector{Destroy(Form1->Slots[1].Drive, 2, "ScrollBox1")}; }},
+      {"a figure, then its panel: the panel only",
+       [] {
+         delete Form1->Slots[1].Size;
+         return std::vector{Destroy(Form1->Slots[1].Drive, 2, "ScrollBox1")};
+       }},
+      {"the clip panel, which is not exposed: the drive view it held",
+       [] {
+         const std::string view = "#" + std::to_string(Form1->Slots[1].DriveComboBox->AccId());
+         delete Form1->Slots[1].ClipPanel;
+         return std::vector{"gone " + view + " at 1 from Drive4"};
+       }},
+      {"a figure whose text changed in the same turn: only its going",
+       [] {
+         Form1->Slots[1].Size->SetCaption("1 MB");
+         return std::vector{Destroy(Form1->Slots[1].Size, 3, "Drive4")};
+       }},
+      {"a figure hidden in the same turn: only its going",
+       [] {
+         Form1->Slots[1].Size->SetVisible(false);
+         return std::vector{Destroy(Form1->Slots[1].Size, -1, "Drive4")};
+       }},
+      {"the panel of a drive that is not shown", [] {
+         delete Form1->Slots[5].Drive;
+         return std::vector<std::string>{};
+       }},
+      {"a figure shown in the same turn, which the tree did not hold as the turn began", [] {
+         TControl* size = Form1->Slots[1].Size;
+         size->SetVisible(false);
+         Form1->FlushAccChanges();
+         size->SetVisible(true);
+         delete size;
+         return std::vector<std::string>{};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make({kC, kD});
+    Recorder recorder;
+    Form1->SetAccListener(&recorder);
+    const std::vector<std::string> want = c.act();
+    recorder.told.clear();  // what a turn inside the case told
+    Form1->FlushAccChanges();
+    EXPECT_EQ(recorder.told, want);
+    Form1->SetAccListener(nullptr);
+    TearDown();
+  }
+}
+
+// What referred to a destroyed control by name or label lets it go: nothing reads freed memory.
+TEST_F(Accessible, ALabelOrNameSourceThatIsDestroyedIsNoLongerUsed) {
+  Make({kC, kD});
+  const TDriveSlot& d = Form1->Slots[1];
+  delete d.SizeLabel;
+  EXPECT_EQ(d.Size->AccLabelledBy(), nullptr);
+  EXPECT_EQ(Row(*d.Size), "text '258019 MB' visible showing enabled");
+  delete d.DriveComboBox;
+  EXPECT_EQ(d.Drive->AccNameFrom(), nullptr);
+  EXPECT_EQ(d.Drive->AccName(), "") << "its own caption, which is empty";
 }
 
 TEST_F(Accessible, AScrollIsToldAsTheScrollPanesValue) {

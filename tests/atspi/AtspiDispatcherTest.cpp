@@ -249,4 +249,42 @@ TEST_F(AtspiDispatcherTest, BadCallsGetAnErrorAndStalePathsNameNothing) {
   EXPECT_EQ(ErrorOf(Call(labelPath, Accessible, "GetRole")), "") << "the same path once it shows again";
 }
 
+// Controls destroyed while a screen reader holds their paths: each path names nothing from then on,
+// whatever is asked of it, and the relation that named one of them is gone.
+TEST_F(AtspiDispatcherTest, ADestroyedControlsPathNamesNothingAndNoRelationNamesIt) {
+  const std::string paths[] = {Path(sizeLabel), Path(gauge)};
+  delete sizeLabel;
+  delete gauge;
+  struct Case {
+    const char* iface;
+    const char* member;
+    std::function<void(DBusWriter&)> args;
+  };
+  const Case cases[] = {
+      {Accessible, "GetRole", {}},
+      {Accessible, "GetRelationSet", {}},
+      {Properties, "Get", [](DBusWriter& w) { w.String(Accessible).String("Name"); }},
+      {Properties, "Get", [](DBusWriter& w) { w.String("org.a11y.atspi.Value").String("CurrentValue"); }},
+      {Component, "GetExtents", [](DBusWriter& w) { w.UInt32(0); }},
+      {Text, "GetText", [](DBusWriter& w) { w.Int32(0).Int32(-1); }},
+  };
+  for (const std::string& path : paths)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(path + " " + c.member);
+      EXPECT_EQ(ErrorOf(Call(path, c.iface, c.member, c.args)), DBUS_ERROR_UNKNOWN_OBJECT);
+    }
+
+  DBusMessage* relations = Call(Path(sizeValue), Accessible, "GetRelationSet");
+  ASSERT_EQ(ErrorOf(relations), "");
+  DBusMessageIter it = Body(relations), element;
+  dbus_message_iter_recurse(&it, &element);
+  EXPECT_EQ(dbus_message_iter_get_arg_type(&element), DBUS_TYPE_INVALID) << "no relation left";
+  dbus_int32_t count = -1;
+  DBusMessage* children = Call(Path(panel), Properties, "Get", [](DBusWriter& w) { w.String(Accessible).String("ChildCount"); });
+  DBusMessageIter ci = Body(children), value;
+  dbus_message_iter_recurse(&ci, &value);
+  dbus_message_iter_get_basic(&value, &count);
+  EXPECT_EQ(count, 1);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// The form as the window system drives it: a changed colour scheme, a window the system refuses.
+// The form as the window system drives it: a changed colour scheme, a window the system refuses, a
+// control destroyed under the mouse.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -48,6 +49,20 @@ TEST(TForm, AWindowTheSystemRefusesToMakeIsAnErrorNotAnInvisibleForm) {
   EXPECT_THROW(form.Show(), std::runtime_error);
   EXPECT_FALSE(form.HandleAllocated());
   EXPECT_EQ(backend.shows, 0);
+}
+
+// The form lets go of a control that had the mouse as it is destroyed: the button's release goes
+// nowhere, instead of to freed memory.
+TEST(TForm, AControlDestroyedWhileItHoldsTheMouseIsLetGo) {
+  UiHost host{100, 50};
+  auto* panel = new TPanel(&host.form);
+  panel->SetBounds(10, 10, 30, 30);
+  panel->SetParent(&host.form);
+  host.Send(WindowEvent::Kind::MouseDown, 15, 15);
+  delete panel;
+  host.Send(WindowEvent::Kind::MouseMove, 16, 16);
+  host.Send(WindowEvent::Kind::MouseUp, 16, 16);
+  EXPECT_EQ(host.form.ControlCount(), 0);
 }
 
 }  // namespace

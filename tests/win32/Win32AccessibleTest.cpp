@@ -285,4 +285,90 @@ TEST_F(Win32AccessibleTest, ChangesAreRaisedAsWinEventsThatNameTheirObject) {
   EXPECT_EQ(seen, (std::vector<std::string>{"name Free:", "value " + bar->AccName()}));
 }
 
+std::vector<LONG> gDestroyed;
+
+// A control destroyed while a client holds its object: EVENT_OBJECT_DESTROY names it, the object
+// answers CO_E_OBJNOTCONNECTED on every call, and its parent goes on answering without it.
+TEST_F(Win32AccessibleTest, AnObjectWhoseControlWasDestroyedIsNotConnected) {
+  const Object group = client.Child(1);
+  const Object gauge = group.Child(2);
+  ASSERT_EQ(gauge.Value(), "69%");
+  IEnumVARIANT* children = nullptr;
+  ASSERT_EQ(gauge.a->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&children)), S_OK);
+  gDestroyed.clear();
+  HWINEVENTHOOK hook = SetWinEventHook(
+      EVENT_OBJECT_DESTROY, EVENT_OBJECT_DESTROY, nullptr,
+      [](HWINEVENTHOOK, DWORD, HWND, LONG object, LONG child, DWORD, DWORD) {
+        if (object == OBJID_CLIENT) gDestroyed.push_back(child);
+      },
+      GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  const LONG id = LONG(bar->AccId());
+  delete bar;
+  bar = nullptr;
+  form.FlushAccChanges();
+  // The event comes as a message to this thread: wait for messages until it is there.
+  for (int i = 0; i < 100 && gDestroyed.empty(); ++i) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    if (gDestroyed.empty()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+  UnhookWinEvent(hook);
+  EXPECT_EQ(gDestroyed, std::vector<LONG>{-id});
+
+  IAccessible* a = gauge.a;
+  BSTR text = nullptr;
+  IDispatch* object = nullptr;
+  VARIANT v;
+  VariantInit(&v);
+  long l = 0, t = 0, w = 0, h = 0;
+  UINT count = 0;
+  VARIANT item;
+  ULONG fetched = 0;
+  IEnumVARIANT* copy = nullptr;
+  struct Case {
+    const char* what;
+    HRESULT got;
+  };
+  const Case cases[] = {
+      {"get_accParent", a->get_accParent(&object)},
+      {"get_accChildCount", a->get_accChildCount(&l)},
+      {"get_accChild", a->get_accChild(Child(1), &object)},
+      {"get_accChild of itself", a->get_accChild(kSelf, &object)},
+      {"get_accName", a->get_accName(kSelf, &text)},
+      {"get_accValue", a->get_accValue(kSelf, &text)},
+      {"get_accDescription", a->get_accDescription(kSelf, &text)},
+      {"get_accRole", a->get_accRole(kSelf, &v)},
+      {"get_accState", a->get_accState(kSelf, &v)},
+      {"get_accHelp", a->get_accHelp(kSelf, &text)},
+      {"get_accHelpTopic", a->get_accHelpTopic(&text, kSelf, &l)},
+      {"get_accKeyboardShortcut", a->get_accKeyboardShortcut(kSelf, &text)},
+      {"get_accFocus", a->get_accFocus(&v)},
+      {"get_accSelection", a->get_accSelection(&v)},
+      {"get_accDefaultAction", a->get_accDefaultAction(kSelf, &text)},
+      {"accSelect", a->accSelect(SELFLAG_TAKEFOCUS, kSelf)},
+      {"accLocation", a->accLocation(&l, &t, &w, &h, kSelf)},
+      {"accNavigate", a->accNavigate(NAVDIR_NEXT, kSelf, &v)},
+      {"accHitTest", a->accHitTest(0, 0, &v)},
+      {"accDoDefaultAction", a->accDoDefaultAction(kSelf)},
+      {"put_accName", a->put_accName(kSelf, nullptr)},
+      {"put_accValue", a->put_accValue(kSelf, nullptr)},
+      {"GetTypeInfoCount", a->GetTypeInfoCount(&count)},
+      {"Next", children->Next(1, &item, &fetched)},
+      {"Skip", children->Skip(1)},
+      {"Reset", children->Reset()},
+      {"Clone", children->Clone(&copy)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, CO_E_OBJNOTCONNECTED) << c.what;
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(copy, nullptr);
+  children->Release();
+
+  long left = 0;
+  ASSERT_EQ(group.a->get_accChildCount(&left), S_OK);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(group.Child(1).Name(), "Size:");
+}
+
 }  // namespace

@@ -378,3 +378,9 @@ void AtspiBridge::AccChanged(TControl& c, TAccChange change) {
       break;
   }
 }
+
+void AtspiBridge::AccGone(TControl& parent, TAccId id, int index) {
+  if (!FRegistered) return;
+  Emit(parent, ObjectEvents, "ChildrenChanged", "remove", index, 0, "(so)",
+       [&](DBusWriter& w) { w.Reference(FDispatcher.busName, AtspiObjects::PathOf(id)); });
+}

@@ -55,6 +55,7 @@ class AtspiBridge final : public PollSource, public TAccListener {
   void Dispatch() override;
 
   void AccChanged(TControl& control, TAccChange change) override;
+  void AccGone(TControl& parent, TAccId id, int index) override;
 
  private:
   void OpenSession();

@@ -111,7 +111,7 @@ struct AtspiDispatcher::Target {
 };
 
 std::string AtspiDispatcher::PathOf(const TControl* control) {
-  return control ? FObjects.PathOf(control) : std::string(AtspiObjects::RootPath);
+  return control ? AtspiObjects::PathOf(*control) : std::string(AtspiObjects::RootPath);
 }
 
 void AtspiDispatcher::WriteReference(DBusWriter& w, const TControl* control) { w.Reference(busName, PathOf(control)); }
