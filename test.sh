@@ -5,8 +5,8 @@
 #   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan
 #   ./test.sh windows  the Windows program and its tests, cross-built in build/windows and run
 #                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
-#                      a Linux program from build/release; then, at 192 dpi, the text tests and the
-#                      end-to-end test again
+#                      a Linux program from build/release, in a virtual desktop and without one;
+#                      then, at 192 dpi, the text tests and the end-to-end test again
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -30,6 +30,8 @@ if [ "$kind" = windows ]; then
   cmake --build build/release -j"$(nproc)" --target test_wine
   ./scripts/wine-env.sh ctest --test-dir build/windows --output-on-failure -j"$(nproc)"
   ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" --output-on-failure
+  # Without a virtual desktop, as a Linux user starts a Windows program: the tests made for it.
+  ./scripts/wine-env.sh ctest --test-dir build/release -L "^wine$" -R WithoutADesktop --output-on-failure
   # At 192 dpi Wine takes its large-dpi fonts; the text must still be the design's, the window
   # every pixel a 2 x 2 block.
   exec ./scripts/wine-env.sh --dpi 192 --desktop 1280x1024 sh -c '

@@ -443,6 +443,10 @@ std::optional<WindowEvent> Win32Backend::WaitEvent(int timeoutMs) {
       // The program ran inside the system's loop: it may have ended, or its timers moved.
       if (S->steps != steps) return std::nullopt;
     }
+    // A message sent to the window (from another thread, or by the window system itself, as Wine
+    // does for a resize from the X server) is handled inside PeekMessage or the wait, and nothing
+    // may be posted after it: its event is taken here, not at the end of the wait.
+    if (std::optional<WindowEvent> e = take()) return e;
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
     MsgWaitForMultipleObjectsEx(0, nullptr, left < 0 ? INFINITE : DWORD(left), QS_ALLINPUT, MWMO_INPUTAVAILABLE);

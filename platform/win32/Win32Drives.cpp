@@ -92,6 +92,9 @@ class LetterQuery {
       : FDrive(drive), FDiskFreeSpaceEx(diskFreeSpaceEx), FDriveType(std::move(driveType)) {}
 
   DriveAnswer operator()() {
+    // An empty removable drive then fails its query instead of asking for a disk in a system
+    // dialog. The mode is the asking thread's own, so it holds whoever made the drive source.
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, nullptr);
     const Root root(FDrive);
     const std::optional<TDriveType> type = KindOf(FDriveType(root.path));
     DriveAnswer answer;

@@ -67,8 +67,8 @@ std::int64_t NowMs() {
 }
 
 // holdMs < 0: statfs requests are held until the test releases them; otherwise each is answered
-// holdMs after it came.
-[[noreturn]] void Serve(int fuse, int control, int events, std::int64_t holdMs) {
+// holdMs after it came. The first `atOnce` are answered as they come.
+[[noreturn]] void Serve(int fuse, int control, int events, std::int64_t holdMs, int atOnce) {
   struct Held {
     std::uint64_t unique;
     std::int64_t due;  // -1: until released
@@ -127,7 +127,8 @@ std::int64_t NowMs() {
       }
       case FUSE_STATFS:
         (void)!::write(events, "s", 1);
-        if (released) {
+        if (released || atOnce > 0) {
+          --atOnce;
           ReplyStatfs(fuse, in.unique);
         } else if (heldCount < std::size(held)) {
           held[heldCount++] = {in.unique, holdMs < 0 ? -1 : NowMs() + holdMs};
@@ -269,7 +270,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
   return true;
 }
 
-HangingFuse::HangingFuse(const std::string& mountPoint, std::optional<std::chrono::milliseconds> holdFor)
+HangingFuse::HangingFuse(const std::string& mountPoint, std::optional<std::chrono::milliseconds> holdFor,
+                         int answeredAtOnce)
     : FMountPoint(mountPoint) {
   const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
   if (fuse < 0) {
@@ -293,7 +295,7 @@ HangingFuse::HangingFuse(const std::string& mountPoint, std::optional<std::chron
   if (FServer == 0) {
     ::close(control[1]);
     ::close(events[0]);
-    Serve(fuse, control[0], events[1], holdFor ? holdFor->count() : -1);
+    Serve(fuse, control[0], events[1], holdFor ? holdFor->count() : -1, answeredAtOnce);
   }
   // Only the server holds the device now, so that its death aborts the connection.
   ::close(fuse);

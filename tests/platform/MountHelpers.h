@@ -95,10 +95,12 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // A FUSE filesystem (type fuse.quenlowtest) served by a child process that speaks the kernel
 // protocol directly and holds every statfs request for `holdFor`, or unanswered until Release()
-// when that is not given. It answers with 1000 blocks of 4096 bytes, 500 of them available.
+// when that is not given; the first `answeredAtOnce` are answered as they come (a server that died
+// after answering a while). It answers with 1000 blocks of 4096 bytes, 500 of them available.
 class HangingFuse {
  public:
-  explicit HangingFuse(const std::string& mountPoint, std::optional<std::chrono::milliseconds> holdFor = std::nullopt);
+  explicit HangingFuse(const std::string& mountPoint, std::optional<std::chrono::milliseconds> holdFor = std::nullopt,
+                       int answeredAtOnce = 0);
   // Kills the server, which fails the requests still held, and unmounts.
   ~HangingFuse();
   HangingFuse(const HangingFuse&) = delete;

@@ -290,6 +290,19 @@ TEST_F(Win32BackendTest, WaitsForAPostedMessageAndTimesOutWithoutOne) {
   EXPECT_EQ(e->kind, Kind::MouseMove);
 }
 
+// A message sent from another thread is handled inside the wait, with nothing posted after it, as
+// Wine's X11 driver handles a resize from the X server: the wait ends with its event all the same.
+TEST_F(Win32BackendTest, AWaitEndsWithTheEventOfAMessageSentFromAnotherThread) {
+  ShowAndSettle();
+  Drain(backend);
+  std::thread sender([w = window] { SendMessageA(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(kWidth, kHeight - 40)); });
+  const std::optional<WindowEvent> e = backend.WaitEvent(60000);
+  sender.join();
+  ASSERT_TRUE(e.has_value()) << "the wait went on to its end";
+  EXPECT_EQ(e->kind, Kind::Resize);
+  EXPECT_EQ(e->height, kHeight - 40);
+}
+
 // The system's size/move loop, as Windows runs it while the user drags the frame: it takes the
 // thread's messages itself between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE.
 TEST_F(Win32BackendTest, StepsTheProgramFromInsideTheSystemsModalLoop) {

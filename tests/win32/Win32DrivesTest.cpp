@@ -74,6 +74,7 @@ struct FakeSystem {
   Rule rule;
   std::map<std::string, int> calls;       // by root
   std::map<std::string, DWORD> threadOf;  // the thread that asked each root last
+  std::map<std::string, DWORD> errorModeOf;  // that thread's error mode as it asked
   std::map<char, UINT> kinds;             // by letter, where the system's kind is not wanted
   std::set<DWORD> kindThreads;            // the threads that asked for a kind
 };
@@ -89,6 +90,7 @@ BOOL WINAPI FakeDiskFreeSpaceEx(LPCSTR root, PULARGE_INTEGER available, PULARGE_
     std::lock_guard<std::mutex> hold(Fake().lock);
     ++Fake().calls[root];
     Fake().threadOf[root] = GetCurrentThreadId();
+    Fake().errorModeOf[root] = GetThreadErrorMode();
     rule = Fake().rule;
   }
   const std::optional<SpaceFigures> answer = rule ? rule(root) : std::nullopt;
@@ -115,6 +117,7 @@ class Win32DrivesTest : public ::testing::Test {
     Fake().rule = nullptr;
     Fake().calls.clear();
     Fake().threadOf.clear();
+    Fake().errorModeOf.clear();
     Fake().kinds.clear();
     Fake().kindThreads.clear();
   }
@@ -133,6 +136,10 @@ class Win32DrivesTest : public ::testing::Test {
   static DWORD ThreadOf(const std::string& root) {
     std::lock_guard<std::mutex> hold(Fake().lock);
     return Fake().threadOf[root];
+  }
+  static std::map<std::string, DWORD> ErrorModes() {
+    std::lock_guard<std::mutex> hold(Fake().lock);
+    return Fake().errorModeOf;
   }
   static std::set<DWORD> KindThreads() {
     std::lock_guard<std::mutex> hold(Fake().lock);
@@ -289,6 +296,19 @@ TEST_F(Win32DrivesTest, NoLetterIsAskedOnTheCallersThread) {
     EXPECT_NE(ThreadOf("C:\\"), GetCurrentThreadId());
     EXPECT_FALSE(KindThreads().empty());
     EXPECT_EQ(KindThreads().count(GetCurrentThreadId()), 0u);
+  }
+}
+
+// An empty removable drive fails its query rather than asking for a disk in a system dialog,
+// whether or not a window was made: no window is made here.
+TEST_F(Win32DrivesTest, EveryLetterIsAskedWithTheSystemsDiskDialogsOff) {
+  const auto drives = Open({{'D', DRIVE_REMOVABLE}, {'E', DRIVE_CDROM}, {'F', DRIVE_FIXED}});
+  Pass(*drives);
+  const std::map<std::string, DWORD> modes = ErrorModes();
+  for (const char* root : {"D:\\", "E:\\", "F:\\"}) EXPECT_EQ(modes.count(root), 1u) << root << " was not asked";
+  for (const auto& [root, mode] : modes) {
+    EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, DWORD(SEM_FAILCRITICALERRORS)) << root;
+    EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, DWORD(SEM_NOOPENFILEERRORBOX)) << root;
   }
 }
 

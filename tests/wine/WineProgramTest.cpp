@@ -3,9 +3,11 @@
 // as a block. Run through
 //   scripts/wine-env.sh --desktop 1024x768 test_wine
 //   scripts/wine-env.sh --dpi 192 --desktop 1280x1024 test_wine
-// which give Wine a private prefix and display; every window then lies in one virtual desktop,
-// an X window of its own that the test reads and clicks without a window manager. Each run takes
-// the tests made for its prefix's dpi and skips the others.
+//   scripts/wine-env.sh test_wine
+// which give Wine a private prefix and display; with --desktop every window lies in one virtual
+// desktop, an X window of its own that the test reads and clicks without a window manager; without
+// it each window is a top-level X window, as when a Linux user starts a Windows program. Each run
+// takes the tests made for its prefix's dpi and desktop and skips the others.
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -188,19 +190,22 @@ void Comparable(std::vector<AccLine>& tree, bool fromWindows) {
 // block; the tests for 96 dpi, unless a fixture below asks for another.
 class WineProgramTest : public ::testing::Test {
  protected:
+  // An empty `desktop`: Wine without a virtual desktop, each window a top-level X window.
   explicit WineProgramTest(int dpi = 96, const std::string& desktop = "1024x768")
       : FDpi(dpi),
         FScale((dpi + 48) / 96),
-        FRunner("scripts/wine-env.sh " + (dpi == 96 ? "" : "--dpi " + std::to_string(dpi) + " ") + "--desktop " +
-                desktop) {}
+        FDesktop(!desktop.empty()),
+        FRunner("scripts/wine-env.sh " + (dpi == 96 ? "" : "--dpi " + std::to_string(dpi) + " ") +
+                (desktop.empty() ? "" : "--desktop " + desktop)) {}
 
   void SetUp() override {
     const char* prefix = std::getenv("WINEPREFIX");
     if (!prefix || !std::getenv("DISPLAY"))
       GTEST_SKIP() << "needs a Wine prefix and display of its own: run it through " << FRunner;
     FPrefix = prefix;
-    if (!UserValue("Software\\Wine\\Explorer", "Desktop"))
-      GTEST_SKIP() << "needs Wine's virtual desktop, which " << FRunner << " sets up";
+    if (UserValue("Software\\Wine\\Explorer", "Desktop").has_value() != FDesktop)
+      GTEST_SKIP() << (FDesktop ? "needs Wine's virtual desktop, which " : "needs Wine without a virtual desktop, as ")
+                   << FRunner << (FDesktop ? " sets up" : " runs it");
     if (const int dpi = PrefixDpi(); dpi != FDpi)
       GTEST_SKIP() << "made for a prefix at " << FDpi << " dpi; this one is at " << dpi << ": run it through "
                    << FRunner;
@@ -311,8 +316,12 @@ class WineProgramTest : public ::testing::Test {
     ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
   }
 
-  // The program's top-level window: a child of the virtual desktop's X window.
+  // The program's top-level window: a child of the virtual desktop's X window, or of the root.
+  // Wine's other windows come and go while they are looked at: the errors about them are ignored,
+  // rather than ending the test through Xlib's default handler.
   Window FindWindow() {
+    XSync(FDisplay, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Window found = 0;
     const std::function<void(Window, int)> search = [&](Window w, int depth) {
       Window root, parent, *children = nullptr;
@@ -332,6 +341,8 @@ class WineProgramTest : public ::testing::Test {
       XFree(children);
     };
     search(DefaultRootWindow(FDisplay), 1);
+    XSync(FDisplay, False);
+    XSetErrorHandler(previous);
     return found;
   }
 
@@ -493,14 +504,16 @@ class WineProgramTest : public ::testing::Test {
     }
   }
 
-  // Whether `input` surveys: the window shows a letter linked to `target` just before the input
-  // sooner than the timer could have. Each try first links a letter of a drive of its own and
-  // waits, with no input, for a tick to show it; that tick came after the last look that did not
-  // see it, so the next one cannot come within kTick of that look, less what a survey takes to
-  // reach the screen. At once it links the letter for `target` and gives `input`: if the window
-  // shows it before then, the input surveyed. If it shows it only later, the try ran late and is
-  // made again. The deadline only tells which of the two surveyed; nothing here times the program.
-  bool InputSurveys(const std::string& target, const std::function<void()>& input) {
+  // Whether `act` shows on the window sooner than the timer could have. Each try first links a
+  // letter of a drive of its own and waits, with no input, for a tick to show it; that tick came
+  // after the last look that did not see it, so the next one cannot come within kTick of that look,
+  // less what a survey takes to reach the screen. At once `act` acts on the window, given the drives
+  // the tick showed, and says what the window must then show: if it shows that before then, the
+  // input took effect at once. If it shows it only later, the try ran late and is made again. The
+  // deadline only tells which of the two showed it; nothing here times the program. `what` names
+  // what the input failed to do.
+  bool ShowsBeforeTheNextTick(const std::string& what,
+                              const std::function<std::optional<Rendering>(std::vector<DriveFigures>)>& act) {
     constexpr auto kSurveyToScreen = 1s;  // from the timer's reading of the clock to the pixels, at most
     constexpr int kTries = 4;
     if (FTickDrive.empty()) {
@@ -510,16 +523,10 @@ class WineProgramTest : public ::testing::Test {
     }
     std::string late;
     for (int t = 1; t <= kTries; ++t) {
-      const char tickLetter = FreeLetter(), inputLetter = FreeLetter(char(tickLetter + 1));
+      const char tickLetter = FreeLetter();
       std::vector<DriveFigures> drives = Drives();
-      const auto add = [&](char letter, const std::string& path) {
-        if (std::optional<DriveFigures> f = DfFigures(letter - 'a' + 1, path)) drives.push_back(*f);
-        std::sort(drives.begin(), drives.end(), [](const auto& a, const auto& b) { return a.drive < b.drive; });
-      };
-      add(tickLetter, FTickDrive);
+      AddDrive(drives, tickLetter, FTickDrive);
       const Rendering ticked = Expected(drives);
-      add(inputLetter, target);
-      const Rendering surveyed = Expected(drives);
 
       const Clock::time_point linked = Clock::now();
       LinkDrive(FTickDrive, tickLetter);
@@ -534,14 +541,13 @@ class WineProgramTest : public ::testing::Test {
         continue;
       }
       const Clock::time_point nextTick = tick->notBefore + kTick - kSurveyToScreen;
-      LinkDrive(target, inputLetter);
-      if (!HasFatalFailure()) input();
-      if (HasFatalFailure()) return false;
+      const std::optional<Rendering> want = act(drives);
+      if (HasFatalFailure() || !want) return false;
       const Clock::time_point given = Clock::now();
-      const std::optional<Sighting> shown = Watch(surveyed, given, nextTick + kTick + 5s);
+      const std::optional<Sighting> shown = Watch(*want, given, nextTick + kTick + 5s);
       if (!shown) {
         if (!ShowsRendering(2s)) {
-          ADD_FAILURE() << "the window did not show the new letter, not even after a tick";
+          ADD_FAILURE() << "the window did not show what the input asked for, not even after a tick";
           return false;
         }
         continue;
@@ -559,10 +565,38 @@ class WineProgramTest : public ::testing::Test {
     if (late.empty())
       ADD_FAILURE() << "in every try other drives' free space moved while the window was watched";
     else
-      ADD_FAILURE() << "in no try did the window show the new letter before the next tick could have, so the input "
-                       "did not survey:"
+      ADD_FAILURE() << "in no try did the window show it before the next tick could have, so " << what << ":"
                     << late;
     return false;
+  }
+  // `letter` on the drive at `path`, with df's figures, among `drives` in letter order.
+  static void AddDrive(std::vector<DriveFigures>& drives, char letter, const std::string& path) {
+    if (std::optional<DriveFigures> f = DfFigures(letter - 'a' + 1, path)) drives.push_back(*f);
+    std::sort(drives.begin(), drives.end(), [](const auto& a, const auto& b) { return a.drive < b.drive; });
+  }
+
+  // Whether `input` surveys: the window shows a letter linked to `target` just before the input
+  // sooner than the timer could have.
+  bool InputSurveys(const std::string& target, const std::function<void()>& input) {
+    return ShowsBeforeTheNextTick("the input did not survey",
+                                  [&](std::vector<DriveFigures> drives) -> std::optional<Rendering> {
+                                    const char letter = FreeLetter();
+                                    AddDrive(drives, letter, target);
+                                    const Rendering surveyed = Expected(drives);
+                                    LinkDrive(target, letter);
+                                    if (!HasFatalFailure()) input();
+                                    return surveyed;
+                                  });
+  }
+
+  // Links the next free letter to `target`, served by `fuse`, and clicks the band: the letter's
+  // query reaches the server after Wine's own first request, and is held there.
+  void MapHeldLetter(const std::string& target, HangingFuse& fuse) {
+    FHungLink = DriveLink(FreeLetter());
+    fs::create_symlink(target, FHungLink);
+    FLinks.push_back(FHungLink);
+    ClickBand();
+    ASSERT_TRUE(WaitFor([&] { return fuse.StatfsRequests() >= 2; }, 20s)) << "the new letter's query was not held";
   }
 
   // Drags the frame's right edge 100 pixels out and lets go: whether the window takes back its width.
@@ -576,6 +610,7 @@ class WineProgramTest : public ::testing::Test {
 
   const int FDpi;
   const int FScale;
+  const bool FDesktop;
   const std::string FRunner;  // the command that gives the tests their prefix
   std::string FPrefix;
   std::string FExe;
@@ -636,38 +671,96 @@ TEST_F(WineProgramTest, KeepsItsWidthAndWhileItsFrameIsHeldFollowsTheHeightAndTh
   EXPECT_EQ(Client().width(), kClientWidth);
 }
 
-// A letter mapped while the program runs, onto a filesystem whose server never answers: every
-// letter is asked away from the window's thread, so the window still follows a resize and the
-// timer still ticks: a drive's free space that changes afterwards shows without a click. Wine asks statfs on the asking thread itself, and a thread in a FUSE request
-// the server has taken cannot be killed, so the server answers before the close: on Windows a
-// thread stuck in a drive query keeps no process from exiting.
-TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNeverAnswersFreezesNothing) {
+// A letter mapped while the program runs, onto a filesystem whose server answered once and then
+// never again: every letter is asked away from the window's thread, so the window still follows a
+// resize and the timer still ticks: a drive's free space that changes afterwards shows without a
+// click. Wine's own server asks a new drive once as it first opens it, in its one thread: a drive
+// that hangs from the start stops every Wine program alike, whatever the program does, so the
+// server here answers that first request. Wine asks statfs on the asking thread itself, and a
+// thread in a FUSE request the server has taken cannot be killed, so the server answers before the
+// close: on Windows a thread stuck in a drive query keeps no process from exiting.
+TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNoLongerAnswersFreezesNothing) {
   NeedPrivateDrives();
   if (IsSkipped() || HasFatalFailure()) return;
   if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
   TempDir dir;
   const std::string own = dir.Subdir("own");
   ASSERT_NO_FATAL_FAILURE(LinkPrivateDrive(own));
-  HangingFuse fuse(dir.Subdir("hang"));
+  HangingFuse fuse(dir.Subdir("hang"), std::nullopt, 1);
   if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
   ASSERT_NO_FATAL_FAILURE(Start());
-  FHungLink = DriveLink(FreeLetter());
-  fs::create_symlink(dir.path() + "/hang", FHungLink);
-  FLinks.push_back(FHungLink);
-
-  ClickBand();
-  EXPECT_TRUE(WaitFor([&] { return fuse.StatfsRequests() >= 1; }, 20s)) << "the new letter was not asked";
+  MapHeldLetter(dir.path() + "/hang", fuse);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
   // Passes of the timer go by: the window still answers, and the letter's one query stays the
   // only one asked.
   ASSERT_TRUE(Shell("head -c 4M /dev/zero > " + Quoted(own + "/fill")));
   EXPECT_TRUE(ShowsRendering(kTick + 5s)) << "no tick showed the drive's new free space";
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
-  EXPECT_EQ(fuse.StatfsRequests(), 1);
+  EXPECT_EQ(fuse.StatfsRequests(), 2) << "Wine's server's, and the one query held";
 
   fuse.Release();
   const Rect c = Client();
   Pointer(MoveTo(c.right - 10, (FSide + FTop) / 2) + "click 1");
+  EXPECT_EQ(FProgram->Wait(15s), std::optional<int>(0));
+}
+
+// Wine without a virtual desktop, as a Linux user starts a Windows program: the window is a
+// top-level X window that no window manager frames here, and a resize from the X server reaches
+// the program as messages sent to its window inside its wait, with nothing posted after them.
+class WineProgramWithoutADesktopTest : public WineProgramTest {
+ protected:
+  WineProgramWithoutADesktopTest() : WineProgramTest(96, "") {}
+
+  // The threads of process `pid` that have not ended.
+  static int LiveThreads(pid_t pid) {
+    int live = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      std::ifstream stat(task.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const std::size_t end = line.rfind(')');
+      if (end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' && line[end + 2] != 'X') ++live;
+    }
+    return live;
+  }
+};
+
+// While a letter's query is held on its worker, a resize from the X server is laid out at once,
+// not at the next tick, and a close takes the window at once. The process ends when the system
+// lets it: a thread inside a FUSE request keeps its process until the request ends, and by then
+// that thread is all that is left of it.
+TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not usable";
+  TempDir dir;
+  HangingFuse fuse(dir.Subdir("hang"), std::nullopt, 1);
+  if (!fuse.Error().empty()) GTEST_SKIP() << fuse.Error();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(MapHeldLetter(dir.path() + "/hang", fuse));
+
+  // A smaller window, with the pointer off it, brings no message but the resize's own: nothing to
+  // paint, no pointer to track.
+  Pointer(MoveTo(Attributes().width + 40, 10));
+  EXPECT_TRUE(ShowsBeforeTheNextTick(
+      "the resize waited for the timer", [&](std::vector<DriveFigures> drives) -> std::optional<Rendering> {
+        const int height = Attributes().height - 17 * FScale;
+        XResizeWindow(FDisplay, FWindow, unsigned(Attributes().width), unsigned(height));
+        XSync(FDisplay, False);
+        if (!WaitFor([&] { return Attributes().height == height; }, 5s)) {
+          ADD_FAILURE() << "the X server did not resize the window";
+          return std::nullopt;
+        }
+        return Expected(drives);
+      }));
+
+  SendDeleteWindow(FDisplay, FWindow);
+  EXPECT_TRUE(WaitFor([&] { return FindWindow() == 0; }, 30s)) << "the window stayed while the query was held";
+  EXPECT_TRUE(WaitFor([&] { return LiveThreads(FProgram->Pid()) == 1; }, 30s))
+      << "the program waited for its worker: " << LiveThreads(FProgram->Pid()) << " threads live";
+  fuse.Release();
   EXPECT_EQ(FProgram->Wait(15s), std::optional<int>(0));
 }
 
