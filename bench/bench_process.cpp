@@ -5,7 +5,9 @@
 // against that window linked as the program is and opening its faces, the part of the start
 // that loading and the fonts cost before the program does anything of its own.
 //
-// QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30).
+// QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30). QUENLOW_BENCH_BASELINE
+// names another build of the program, whose first frame is measured in the same run beside this
+// one's (an old build against a new one).
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,10 @@ Program QuenlowAtScale2() {
   p.name = "quenlow-scale2";
   p.environment = {"QUENLOW_SCALE=2"};
   return p;
+}
+Program Baseline() {
+  const char* path = std::getenv("QUENLOW_BENCH_BASELINE");
+  return path && *path ? Installed("quenlow-baseline", path) : Program{"quenlow-baseline", "", {}};
 }
 Program XClock() { return {"xclock", FindOnPath("xclock"), {}}; }
 Program MinimalX11() { return Installed("minimal-x11", MINIMAL_X11_BINARY); }
@@ -137,7 +143,20 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Program& p : {Quenlow(), QuenlowAtScale2(), MinimalX11(), MinimalX11WithFaces(), XClock()})
+  std::vector<Program> programs = {Quenlow(), QuenlowAtScale2(), MinimalX11(), MinimalX11WithFaces(), XClock()};
+  std::vector<Ratio> ratios = {
+      {"FirstFrame/quenlow", "FirstFrame/minimal-x11", "first frame, quenlow / minimal Xlib window (median)"},
+      {"FirstFrame/minimal-x11-faces", "FirstFrame/minimal-x11",
+       "first frame, minimal window linked as quenlow and opening its faces / minimal Xlib window (median)"},
+      {"FirstFrame/quenlow", "FirstFrame/minimal-x11-faces",
+       "first frame, quenlow / minimal window linked as quenlow and opening its faces (median)"},
+      {"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
+      {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"}};
+  if (!Baseline().path.empty()) {
+    programs.push_back(Baseline());
+    ratios.push_back({"FirstFrame/quenlow", "FirstFrame/quenlow-baseline", "first frame, quenlow / baseline build (median)"});
+  }
+  for (const Program& p : programs)
     benchmark::RegisterBenchmark(("FirstFrame/" + p.name).c_str(), FirstFrame, p)
         ->UseManualTime()
         ->Iterations(1)
@@ -152,13 +171,5 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
 
-  return RunWithMedianRatios(
-      argc, argv,
-      {{"FirstFrame/quenlow", "FirstFrame/minimal-x11", "first frame, quenlow / minimal Xlib window (median)"},
-       {"FirstFrame/minimal-x11-faces", "FirstFrame/minimal-x11",
-        "first frame, minimal window linked as quenlow and opening its faces / minimal Xlib window (median)"},
-       {"FirstFrame/quenlow", "FirstFrame/minimal-x11-faces",
-        "first frame, quenlow / minimal window linked as quenlow and opening its faces (median)"},
-       {"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
-       {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"}});
+  return RunWithMedianRatios(argc, argv, ratios);
 }
