@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "bench/RatioReporter.h"
 #include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
+#include "platform/linux/MountInfo.h"
 #include "survey/SurveyPass.h"
 
 namespace {
@@ -129,6 +132,54 @@ void Held(benchmark::State& state) {
   state.counters["threads"] = ThreadCount();
   state.counters["processes"] = double(WorkerProcesses().size());
 }
+
+// Ten ext4 images labelled in this process's private mount namespace, with a by-label folder of
+// links to their loop devices as udev makes it. Made once.
+struct LabelledMounts {
+  TempDir dir;
+  std::string byLabel;
+  std::string error;
+  LabelledMounts() {
+    if (const std::string why = EnterPrivateMountNamespace(); !why.empty()) {
+      error = why;
+      return;
+    }
+    byLabel = dir.Subdir("by-label");
+    for (int i = 0; i < 10 && error.empty(); ++i) {
+      const std::string image = dir.path() + "/" + std::to_string(i) + ".img", point = dir.Subdir(std::to_string(i));
+      const std::string label = "\xd0\x94\xd0\xb8\xd1\x81\xd0\xba " + std::to_string(i);  // "Диск i"
+      std::ofstream(image).close();
+      std::filesystem::resize_file(image, 16 << 20);
+      if (std::system(("mkfs.ext4 -q -F -L '" + label + "' '" + image + "' >/dev/null 2>&1 && mount -o loop '" +
+                       image + "' '" + point + "' 2>/dev/null")
+                          .c_str()) != 0) {
+        error = "cannot mount a labelled image";
+        break;
+      }
+      std::ifstream info("/proc/self/mountinfo");
+      const std::string table((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+      for (const MountEntry& m : ParseMountInfo(table))
+        if (m.mountPoint == point)
+          std::filesystem::create_symlink(m.source, byLabel + "/\xd0\x94\xd0\xb8\xd1\x81\xd0\xba\\x20" + std::to_string(i));
+    }
+  }
+};
+
+// A pass over ten labelled drives, named by their labels (1) or, as before, by their mount points
+// (0): the labels are read with the mount table, so a pass over an unchanged table costs the same.
+void PassOver10LabelledDrives(benchmark::State& state) {
+  static LabelledMounts mounts;
+  if (!mounts.error.empty()) return state.SkipWithError(mounts.error.c_str());
+  LinuxDrivesOptions options;
+  options.byLabel = state.range(0) ? mounts.byLabel : mounts.dir.path() + "/none";
+  DriveEngine drives(std::make_unique<LinuxDrives>(std::move(options)));
+  NoTarget target;
+  for (auto _ : state) RunSurveyPass(drives, target);
+  int labelled = 0;
+  for (const TDriveItem& item : drives.Drives()) labelled += item.Name.find('[') != std::string::npos;
+  state.counters["labelled"] = labelled;
+}
+BENCHMARK(PassOver10LabelledDrives)->Arg(0)->Arg(1)->Arg(0)->Arg(1);
 
 void StartPassOver20Mounts(benchmark::State& state) {
   Mounts mounts(std::chrono::milliseconds(0));

@@ -44,8 +44,8 @@ FontEngine& FontEngine::Default() {
   return engine;
 }
 
-FreeTypeFontFace::FreeTypeFontFace(FT_Face face, int ascent, int height, bool syntheticBold)
-    : FontFace(ascent, height, syntheticBold ? 1 : 0), FFace(face), FSyntheticBold(syntheticBold) {
+FreeTypeFontFace::FreeTypeFontFace(FreeTypeFontEngine& engine, FT_Face face, int ascent, int height, bool syntheticBold)
+    : FontFace(ascent, height, syntheticBold ? 1 : 0), FEngine(engine), FFace(face), FSyntheticBold(syntheticBold) {
   FUnicode = face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE;
 }
 
@@ -54,17 +54,25 @@ FreeTypeFontFace::~FreeTypeFontFace() { FT_Done_Face(FFace); }
 std::string FreeTypeFontFace::Family() const { return FFace->family_name ? FFace->family_name : ""; }
 std::string FreeTypeFontFace::StyleName() const { return FFace->style_name ? FFace->style_name : ""; }
 
-int FreeTypeFontFace::Render(unsigned char c) {
+std::optional<int> FreeTypeFontFace::Render(char32_t c) {
   constexpr FT_Int32 kFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
-  // Index 0 is the face's own stand-in for a missing character.
-  const FT_UInt index = FT_Get_Char_Index(FFace, FUnicode ? FromWindows1252(c) : c);
+  FT_UInt index = 0;
+  if (FUnicode) {
+    index = FT_Get_Char_Index(FFace, c);
+    if (index == 0) return std::nullopt;
+  } else {
+    // A code-page face draws its own stand-in (index 0) for the codes it leaves empty.
+    const std::optional<unsigned char> code = ToWindows1252(c);
+    if (!code) return std::nullopt;
+    index = FT_Get_Char_Index(FFace, *code);
+  }
   if (FT_Load_Glyph(FFace, index, kFlags) != 0 && (index == 0 || FT_Load_Glyph(FFace, 0, kFlags) != 0))
-    return 0;
+    return std::nullopt;
 
   const FT_GlyphSlot slot = FFace->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
-  if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return 0;
+  if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return std::nullopt;
 
   const int rows = int(bm.rows), cols = int(bm.width);
   const std::ptrdiff_t pitch = bm.pitch;
@@ -90,6 +98,13 @@ int FreeTypeFontFace::Render(unsigned char c) {
   return int((slot->advance.x + 32) >> 6) + extra;
 }
 
+// Control characters are drawn as '?', never looked for elsewhere.
+FontFace* FreeTypeFontFace::FallbackFor(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return nullptr;
+  FontFace* fallback = FEngine.Fallback(c, Ascent(), Height() - Ascent(), FSyntheticBold);
+  return fallback == this ? nullptr : fallback;
+}
+
 FreeTypeFontEngine::FreeTypeFontEngine(FontPlaces places) : FPlaces(std::move(places)) {
   if (FT_Init_FreeType(&FLibrary) != 0) {
     FLibrary = nullptr;
@@ -101,6 +116,8 @@ FreeTypeFontEngine::FreeTypeFontEngine(FontPlaces places) : FPlaces(std::move(pl
 }
 
 FreeTypeFontEngine::~FreeTypeFontEngine() {
+  for (FcCharSet* chars : FFallbackChars) FcCharSetDestroy(chars);
+  if (FFallbackConfig) FcConfigDestroy(FFallbackConfig);
   FFaces.clear();
   if (FLibrary) FT_Done_FreeType(FLibrary);
 }
@@ -162,7 +179,7 @@ FontFace* FreeTypeFontEngine::Open(const std::string& path, int faceIndex, int h
   }
   const bool synthetic = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
   auto& slot = FFaces[key];
-  slot = std::make_unique<FreeTypeFontFace>(face, ascent, cell, synthetic);
+  slot = std::make_unique<FreeTypeFontFace>(*this, face, ascent, cell, synthetic);
   return slot.get();
 }
 
@@ -191,7 +208,7 @@ FontFace* FreeTypeFontEngine::OpenStrike(const std::string& path, int height, bo
   const int ascent = int(face->size->metrics.ascender >> 6);
   const bool synthetic = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
   auto& slot = FFaces[key];
-  slot = std::make_unique<FreeTypeFontFace>(face, ascent, bestCell, synthetic);
+  slot = std::make_unique<FreeTypeFontFace>(*this, face, ascent, bestCell, synthetic);
   return slot.get();
 }
 
@@ -244,4 +261,77 @@ FontFace* FreeTypeFontEngine::Match(const std::string& family, int height, bool 
   }
   FcPatternDestroy(match);
   return face;
+}
+
+// Made once, on the first character a face lacks: fontconfig's list of faces for "sans-serif",
+// each adding characters the ones before it lack.
+void FreeTypeFontEngine::MakeFallbackList() {
+  FFallbackListMade = true;
+  if (!FPlaces.fontconfig || !FcInit()) return;
+  FcConfig* config = nullptr;
+  if (!FPlaces.fallbackConfig.empty()) {
+    FFallbackConfig = FcConfigCreate();
+    if (!FFallbackConfig ||
+        !FcConfigParseAndLoad(FFallbackConfig, reinterpret_cast<const FcChar8*>(FPlaces.fallbackConfig.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(FFallbackConfig))
+      return;
+    config = FFallbackConfig;
+  }
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  if (!pattern) return;
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+  FcPatternDestroy(pattern);
+  if (!set) return;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    FcCharSet* chars = nullptr;
+    int index = 0;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch)
+      continue;
+    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+    FFallbackFiles.push_back({reinterpret_cast<const char*>(file), index});
+    FFallbackChars.push_back(FcCharSetCopy(chars));
+  }
+  FcFontSetDestroy(set);
+}
+
+// The largest cell, at most the asking face's, whose ascent and descent both fit in its own.
+FontFace* FreeTypeFontEngine::Fitted(std::size_t file, int ascent, int descent, bool bold) {
+  const FallbackFile& f = FFallbackFiles[file];
+  for (int cell = ascent + descent; cell > 0; --cell) {
+    FontFace* face = Open(f.path, f.index, cell, bold);
+    if (!face) return nullptr;
+    if (face->Ascent() <= ascent && face->Height() - face->Ascent() <= descent) return face;
+  }
+  return nullptr;
+}
+
+// The first face of the list that has c, passing over one whose outsized ascent or descent (a
+// mathematical face's) would shrink it below three quarters of the cell while another has c.
+FontFace* FreeTypeFontEngine::Fallback(char32_t c, int ascent, int descent, bool bold) {
+  if (!FLibrary) return nullptr;
+  if (!FFallbackListMade) MakeFallbackList();
+  if (const auto known = FFallbackOf.find(c); known != FFallbackOf.end())
+    return known->second < 0 ? nullptr : Fitted(std::size_t(known->second), ascent, descent, bold);
+  int first = -1;
+  FontFace* firstFace = nullptr;
+  for (std::size_t i = 0; i < FFallbackChars.size(); ++i) {
+    if (!FcCharSetHasChar(FFallbackChars[i], c)) continue;
+    FontFace* face = Fitted(i, ascent, descent, bold);
+    if (!face) continue;
+    if (face->Height() * 4 >= (ascent + descent) * 3) {
+      FFallbackOf.emplace(c, int(i));
+      return face;
+    }
+    if (first < 0) {
+      first = int(i);
+      firstFace = face;
+    }
+  }
+  FFallbackOf.emplace(c, first);
+  return firstFace;
 }

@@ -3,17 +3,22 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "gfx/FontEngine.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct _FcConfig;
+struct _FcCharSet;
+class FreeTypeFontEngine;
 
 // A FreeType face at one pixel size. Synthesised bold is the classic one: each glyph drawn twice,
 // one pixel apart, and its advance one pixel wider.
 class FreeTypeFontFace final : public FontFace {
  public:
-  FreeTypeFontFace(FT_FaceRec_* face, int ascent, int height, bool syntheticBold);
+  FreeTypeFontFace(FreeTypeFontEngine& engine, FT_FaceRec_* face, int ascent, int height, bool syntheticBold);
   ~FreeTypeFontFace() override;
 
   std::string Family() const override;
@@ -21,11 +26,13 @@ class FreeTypeFontFace final : public FontFace {
   bool SyntheticBold() const { return FSyntheticBold; }
 
  private:
-  int Render(unsigned char c) override;
+  std::optional<int> Render(char32_t c) override;
+  FontFace* FallbackFor(char32_t c) override;
 
+  FreeTypeFontEngine& FEngine;
   FT_FaceRec_* FFace;
   bool FSyntheticBold;
-  bool FUnicode = false;  // the face maps Unicode; otherwise bytes are its own codes
+  bool FUnicode = false;  // the face maps Unicode; otherwise its codes are Windows-1252 bytes
 };
 
 // Where the faces named in form definitions live; tests point these elsewhere.
@@ -33,6 +40,8 @@ struct FontPlaces {
   std::string wineFonts = "/usr/share/wine/fonts";
   std::string liberation = "/usr/share/fonts/truetype/liberation";
   bool fontconfig = true;
+  // The fontconfig file the fallback faces are chosen by; empty: the system's configuration.
+  std::string fallbackConfig;
 };
 
 // "MS Sans Serif" is the Windows bitmap face from fonts-wine, "Arial" is Liberation Sans; any
@@ -41,6 +50,10 @@ class FreeTypeFontEngine final : public FontEngine {
  public:
   explicit FreeTypeFontEngine(FontPlaces places = {});
   ~FreeTypeFontEngine() override;
+
+  // A face that has c, its ascent and descent within those given: the first of fontconfig's list
+  // for "sans-serif" that has it; nullptr when none has.
+  FontFace* Fallback(char32_t c, int ascent, int descent, bool bold);
 
  private:
   FontFace* Resolve(const std::string& name, int height, bool bold, bool italic) override;
@@ -59,4 +72,16 @@ class FreeTypeFontEngine final : public FontEngine {
   FT_LibraryRec_* FLibrary = nullptr;
   std::map<std::string, std::unique_ptr<FreeTypeFontFace>> FFaces;  // by file, face index, size, bold
   std::map<std::string, StrikeChoice> FStrikes;                      // by file and height
+
+  struct FallbackFile {
+    std::string path;
+    int index;
+  };
+  void MakeFallbackList();
+  FontFace* Fitted(std::size_t file, int ascent, int descent, bool bold);
+  _FcConfig* FFallbackConfig = nullptr;
+  bool FFallbackListMade = false;
+  std::vector<FallbackFile> FFallbackFiles;
+  std::vector<_FcCharSet*> FFallbackChars;  // each file's characters
+  std::unordered_map<char32_t, int> FFallbackOf;  // the file for a character; -1: none has it
 };

@@ -10,7 +10,7 @@ linux=(
   build-essential cmake pkg-config clang
   libx11-dev libxext-dev libxrender-dev libxdamage-dev libfreetype-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wine fonts-liberation
+  fonts-wine fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   xvfb xdotool x11-utils x11-apps imagemagick
   e2fsprogs util-linux openssh-server openssh-client sshfs
   desktop-file-utils appstream man-db x11-xserver-utils file lintian

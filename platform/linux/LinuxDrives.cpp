@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxDrives.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -8,9 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <utility>
 
-#include "gfx/Windows1252.h"
+#include "gfx/Utf8.h"
 #include "platform/DriveEngine.h"
 #include "platform/ThreadWorker.h"
 #include "platform/linux/ProcMountTable.h"
@@ -61,6 +63,44 @@ TDriveType TypeOf(const MountEntry& m, const std::string& sysfs) {
   return TDriveType::dtFixed;
 }
 
+// udev names a by-label link with each blank, backslash and byte it will not keep as \xNN.
+std::string DecodeUdevName(std::string_view name) {
+  const auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 && hex(name[i + 3]) >= 0) {
+      out += char(hex(name[i + 2]) * 16 + hex(name[i + 3]));
+      i += 3;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return std::nullopt;
+  return std::string(resolved);
+}
+
+// Each label by the device its link leads to. udev keeps one link per label: of two filesystems
+// that share one, the other has none here.
+std::map<std::string, std::string> ReadLabels(const std::string& dir) {
+  std::map<std::string, std::string> labels;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return labels;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (const auto device = RealPath(dir + "/" + e->d_name)) labels.emplace(*device, DecodeUdevName(name));
+  }
+  ::closedir(d);
+  return labels;
+}
+
 // Where the table has no entry for / (in a chroot), the filesystem that holds / is still C.
 void AddRoot(std::vector<MountEntry>& table) {
   if (std::any_of(table.begin(), table.end(), [](const MountEntry& m) { return m.mountPoint == "/"; })) return;
@@ -75,7 +115,8 @@ void AddRoot(std::vector<MountEntry>& table) {
 LinuxDrives::LinuxDrives(LinuxDrivesOptions options)
     : FMountTable(options.mountTable ? std::move(options.mountTable) : std::make_unique<ProcMountTable>()),
       FStatvfs(std::move(options.statvfs)),
-      FSysfs(std::move(options.sysfs)) {
+      FSysfs(std::move(options.sysfs)),
+      FByLabel(std::move(options.byLabel)) {
   FMountTable->Changed();  // what has changed so far is in the table read now
   FRead = Reload();
 }
@@ -88,6 +129,7 @@ bool LinuxDrives::Reload() {
   if (FReadFailed) return false;
   AddRoot(table);
   FTable = std::move(table);
+  FLabels = ReadLabels(FByLabel);
   FLetters.Assign(FTable);
   return true;
 }
@@ -110,13 +152,23 @@ bool LinuxDrives::Update(Layout& layout) {
     const char letter = DriveLetter(d);
     Drive drive;
     drive.view = DriveView{layout[d] && layout[d]->key == key ? layout[d]->view->type : TypeOf(*m, FSysfs),
-                           std::string{char(letter - 'A' + 'a'), ':', ' '} + ToWindows1252(m->mountPoint)};
+                           std::string{char(letter - 'A' + 'a'), ':', ' '} + NameOf(*m)};
     drive.key = std::move(key);
     // Checked for every drive: a network mount made over the way to an old one counts too.
     drive.mayBlock = StatfsMayBlock(*m, FTable);
     layout[d] = std::move(drive);
   }
   return true;
+}
+
+// Only a /dev node is resolved: another source may be a path on a dead server.
+std::string LinuxDrives::NameOf(const MountEntry& m) const {
+  if (IsNetworkFilesystem(m.fsType)) return ShownName(m.source);
+  if (!FLabels.empty() && m.source.starts_with("/dev/")) {
+    const auto it = FLabels.find(RealPath(m.source).value_or(m.source));
+    if (it != FLabels.end()) return std::string(1, '[').append(ShownName(it->second)).append(1, ']');
+  }
+  return ShownName(m.mountPoint);
 }
 
 DriveAnswer LinuxDrives::Ask(DriveNumber number, const Drive&) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,14 @@ struct LinuxDrivesOptions {
   std::unique_ptr<MountTableSource> mountTable;  // null: /proc/self/mountinfo
   StatvfsFunction statvfs;  // empty: the system's, in a worker process for mounts that may hang
   std::string sysfs = "/sys";  // where removable disks are looked up
+  std::string byLabel = "/dev/disk/by-label";  // udev's links from filesystem labels to devices
 };
 
 // The mounted filesystems as drives C to Z, lettered by DriveLetters, for the drive engine. The
 // mount table is polled once per pass, at its start, and re-read only when the kernel reports a
-// change; each lettered drive costs one statvfs.
+// change; each lettered drive costs one statvfs. A drive is named by its filesystem's label
+// (udev's by-label links, read with the table), a network share by its source, else by its
+// mount point.
 //
 // Local filesystems that answer statfs from memory (StatfsMayBlock) are asked on the calling
 // thread: handing a call to a worker costs about a hundred times the call itself. All others are
@@ -32,10 +36,13 @@ class LinuxDrives final : public DriveSystem {
 
  private:
   bool Reload();
+  std::string NameOf(const MountEntry& m) const;
 
   std::unique_ptr<MountTableSource> FMountTable;
   StatvfsFunction FStatvfs;  // the caller's, or empty
   std::string FSysfs;
+  std::string FByLabel;
+  std::map<std::string, std::string> FLabels;  // by device path, as the link resolves
 
   std::vector<MountEntry> FTable;
   bool FReadFailed = false;

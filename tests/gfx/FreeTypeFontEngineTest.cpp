@@ -5,10 +5,14 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "gfx/FreeTypeFontEngine.h"
+#include "gfx/Utf8.h"
 #include "tests/support/Sha256.h"
 #include "tests/support/TextPictures.h"
 
@@ -57,8 +61,8 @@ TEST(FreeTypeFontEngine, UnknownNamesAndMissingFilesFallBack) {
   };
   const Case cases[] = {
       {"No Such Face 4711", {}},
-      {"MS Sans Serif", {"/nonexistent", "/nonexistent", true}},
-      {"Arial", {"/nonexistent", "/nonexistent", true}},
+      {"MS Sans Serif", {"/nonexistent", "/nonexistent", true, ""}},
+      {"Arial", {"/nonexistent", "/nonexistent", true, ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,7 +87,7 @@ TEST(FreeTypeFontEngine, ABitmapFaceGrowsNoFurtherThanItsLargestStrike) {
 }
 
 TEST(FreeTypeFontEngine, WithoutAnyFontNothingResolves) {
-  FreeTypeFontEngine engine({"/nonexistent", "/nonexistent", false});
+  FreeTypeFontEngine engine({"/nonexistent", "/nonexistent", false, ""});
   for (const char* name : {"MS Sans Serif", "Arial", "Courier"}) EXPECT_EQ(Face(engine, name, -11, 0), nullptr) << name;
 }
 
@@ -152,6 +156,100 @@ TEST(FreeTypeFontEngine, DrawsThePinnedTextPictures) {
   std::ofstream(fresh) << "R\"pictures(\n" << text_pictures::Pictures() << ")pictures\"\n";
   ADD_FAILURE() << "The text pictures changed; if that is meant, copy " << fresh
                 << " over tests/support/TextPictures.inc";
+}
+
+// The files the fallback pictures were drawn from: Debian 12's fonts-dejavu-core 2.37,
+// fonts-wqy-microhei 0.2.0-beta and fonts-symbola 2.60, each the only face of its kind that
+// FallbackFonts.conf lets fontconfig see.
+constexpr const char* kFallbackFiles[][2] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "abdc775b21b1bc470d50c97e790d276f2054b7504e56e5bd3e64f48d68582322"},
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "2420e8078af796b19a3f6ef13de527a1a91c1e7171eea115926c614ced1009b3"},
+    {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+     "af8bd8cc9c808272034651cb5ebf6c38370ae536fe631eb89462f127f11e793f"},
+};
+
+constexpr std::string_view kFallbackPinned =
+#include "tests/support/FallbackPictures.inc"
+    ;
+
+// The text as the face draws it: its cell, then a row of '#' and '.' each.
+std::string PictureOf(FontFace& face, const std::string& text) {
+  const int width = face.TextWidth(text), height = face.Height();
+  std::vector<std::string> rows(std::size_t(height), std::string(std::size_t(width), '.'));
+  int pen = 0;
+  ForEachChar(text, [&](char32_t c) {
+    const Glyph& g = face.glyph(c);
+    for (const GlyphRun& r : face.runs(g))
+      for (int x = std::max(0, pen + r.x0); x < std::min(width, pen + r.x1); ++x)
+        if (r.y >= 0 && r.y < height) rows[std::size_t(r.y)][std::size_t(x)] = '#';
+    pen += g.advance;
+  });
+  std::string picture = std::to_string(width) + "x" + std::to_string(height) + "\n";
+  for (const std::string& row : rows) picture += row + "\n";
+  return picture;
+}
+
+// Names in scripts the classic face lacks are drawn from the fallback faces, on the classic face's
+// baseline and inside its cell, plain and bold; none of their characters is a '?'. Characters no
+// face has stay '?'.
+TEST(FreeTypeFontEngine, WhatTheClassicFaceLacksComesFromAFallback) {
+  for (const auto& file : kFallbackFiles)
+    if (Sha256OfFile(file[0]).empty()) GTEST_SKIP() << file[0] << " is not installed (scripts/install-deps.sh installs it)";
+  bool pinnedFiles = true;
+  for (const auto& file : kFallbackFiles) pinnedFiles = pinnedFiles && Sha256OfFile(file[0]) == file[1];
+  pinnedFiles = pinnedFiles && PinnedFilesSeen(FreeTypeVersion()).at("sserife.fon") &&
+                FreeTypeVersion() == text_pictures::kPinnedFreeType;
+
+  FontPlaces places;
+  places.fallbackConfig = QUENLOW_SOURCE_DIR "/tests/support/FallbackFonts.conf";
+  FreeTypeFontEngine engine(places);
+  const std::string names[] = {"d: [\u0424\u043E\u0442\u043E]", "e: /mnt/\u7528\u6237U\u76D8", "f: [\u0395\u03BB\u03BB\u03AC\u03B4\u03B1]",
+                               "g: /mnt/\U0001F600 USB", "h: [Caf\u00E9 \u0160kola]"};
+  const auto pinned = [] {
+    std::map<std::string, std::string> pictures;
+    std::string_view rest = kFallbackPinned;
+    while (rest.starts_with('\n')) rest.remove_prefix(1);
+    while (!rest.empty()) {
+      const std::size_t eol = rest.find('\n'), end = rest.find("\n\n");
+      if (eol == std::string_view::npos || end == std::string_view::npos) break;
+      pictures[std::string(rest.substr(0, eol))] = std::string(rest.substr(eol + 1, end - eol));
+      rest.remove_prefix(end + 2);
+    }
+    return pictures;
+  }();
+  std::string fresh;
+  bool same = true;
+  for (const TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+    FontFace* face = Face(engine, "MS Sans Serif", -11, style);
+    ASSERT_NE(face, nullptr);
+    const Glyph& question = face->glyph(U'?');
+    for (const std::string& name : names) {
+      const std::string label = name + (style ? " bold" : " regular");
+      SCOPED_TRACE(label);
+      ForEachChar(name, [&](char32_t c) {
+        const Glyph& g = face->glyph(c);
+        EXPECT_TRUE(c == U'?' || g.firstRun != question.firstRun) << "U+" << std::hex << unsigned(c) << " is a '?'";
+        EXPECT_GT(g.advance, 0);
+        for (const GlyphRun& r : face->runs(g)) {
+          EXPECT_GE(r.y, 0);
+          EXPECT_LT(r.y, face->Height());
+        }
+      });
+      const std::string picture = PictureOf(*face, name);
+      fresh += label + "\n" + picture + "\n";
+      if (!pinnedFiles) continue;
+      const auto it = pinned.find(label);
+      same = same && it != pinned.end() && it->second == picture;
+      EXPECT_TRUE(it != pinned.end() && it->second == picture) << picture;
+    }
+    // A private-use character no installed face draws.
+    EXPECT_EQ(face->glyph(U'\uE000').firstRun, question.firstRun);
+  }
+  if (!pinnedFiles || same) return;
+  const std::string out = QUENLOW_BINARY_DIR "/FallbackPictures.inc";
+  std::ofstream(out) << "R\"pictures(\n" << fresh << ")pictures\"\n";
+  ADD_FAILURE() << "The fallback pictures changed; if that is meant, copy " << out
+                << " over tests/support/FallbackPictures.inc";
 }
 
 }  // namespace

@@ -95,12 +95,14 @@ struct Fixture {
   std::shared_ptr<FakeMountTable::State> table = std::make_shared<FakeMountTable::State>();
   StatvfsTable statvfs;
 
-  std::unique_ptr<DriveEngine> Open(const std::string& text, const std::string& sysfs = "/nonexistent") {
+  std::unique_ptr<DriveEngine> Open(const std::string& text, const std::string& sysfs = "/nonexistent",
+                                    const std::string& byLabel = "/nonexistent") {
     table->text = text;
     LinuxDrivesOptions options;
     options.mountTable = std::make_unique<FakeMountTable>(table);
     options.statvfs = statvfs.Function();
     options.sysfs = sysfs;
+    options.byLabel = byLabel;
     return std::make_unique<DriveEngine>(std::make_unique<LinuxDrives>(std::move(options)));
   }
   void Remount(const std::string& text) {
@@ -158,14 +160,43 @@ TEST(LinuxDrives, LettersADesktopMountTable) {
                                   "C fixed c: /",
                                   "D fixed d: /boot/efi",
                                   "E fixed e: /home",
-                                  "F network f: /mnt/nas",
+                                  "F network f: nas.local:/export/media",
                                   "G fixed g: /media/user/My Disk",
-                                  "H network h: /mnt/share",
-                                  "I network i: /home/user/remote",
+                                  "H network h: //server/share",
+                                  "I network i: user@host:/srv",
                                   "J cdrom j: /media/cdrom",
                                   "K fixed k: /data/tank",
                                   "L fixed l: /mnt/old",
                               }));
+}
+
+// Labels come from udev's by-label links, matched by the device a link leads to (here device
+// nodes every system has stand for the disks). A btrfs filesystem's anonymous device number
+// does not hide its label; of two filesystems with one label, the link leads to one.
+TEST(LinuxDrives, ADriveIsNamedByItsLabel) {
+  TempDir dir;
+  const std::string byLabel = dir.Subdir("by-label");
+  const std::pair<const char*, const char*> links[] = {
+      {"\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe", "/dev/zero"},  // Фото, kept as udev keeps UTF-8
+      {"My\\x20Disk\\x5cX\\xff", "/dev/full"},                  // a blank, a backslash, a byte not UTF-8
+      {"Caf\xc3\xa9", "/dev/null"},
+      {"Orphan", "/dev/random"},                                  // a device no mount uses
+      {"Twin", "/dev/urandom"},
+  };
+  for (const auto& [name, device] : links) std::filesystem::create_symlink(device, byLabel + "/" + name);
+  Fixture f;
+  const std::string table = kRoot + Mount(30, "1:5", "/media/u/FOTO", "vfat", "/dev/zero") +
+                            Mount(31, "1:7", "/media/u/disk", "exfat", "/dev/full") +
+                            Mount(32, "0:33", "/home", "btrfs", "/dev/null") +
+                            Mount(33, "1:9", "/mnt/twin-a", "ext4", "/dev/urandom") +
+                            Mount(34, "1:10", "/mnt/twin-b", "ext4", "/dev/tty");
+  const Lines named = {"C fixed c: /",          "D fixed d: [Фото]", "E fixed e: [My Disk\\X\uFFFD]",
+                       "F fixed f: [Café]",     "G fixed g: [Twin]", "H fixed h: /mnt/twin-b"};
+  EXPECT_EQ(Listing(*f.Open(table, "/nonexistent", byLabel)), named);
+  EXPECT_EQ(Listing(*f.Open(table, "/nonexistent", dir.path() + "/none")),
+            (Lines{"C fixed c: /", "D fixed d: /media/u/FOTO", "E fixed e: /media/u/disk", "F fixed f: /home",
+                   "G fixed g: /mnt/twin-a", "H fixed h: /mnt/twin-b"}))
+      << "without udev's links, the mount points";
 }
 
 TEST(LinuxDrives, AFilesystemKeepsItsLetterWhileMounted) {
@@ -185,7 +216,7 @@ TEST(LinuxDrives, AFilesystemKeepsItsLetterWhileMounted) {
       {kRoot + b + n, {"c: /", "d: /mnt/n", "e: /mnt/b"}},       // a newcomer takes the lowest free letter
       {kRoot + b + n + a, {"c: /", "d: /mnt/n", "e: /mnt/b", "f: /mnt/a"}},
       {kRoot + n + bBound + a, {"c: /", "d: /mnt/n", "e: /mnt/b2", "f: /mnt/a"}},  // B still mounted elsewhere
-      {kRoot + bBound + a + n + overN, {"c: /", "d: /mnt/n", "e: /mnt/b2", "f: /mnt/a"}},  // N hidden, the share takes D
+      {kRoot + bBound + a + n + overN, {"c: /", "d: srv:/x", "e: /mnt/b2", "f: /mnt/a"}},  // N hidden, the share takes D
       {kRoot + bBound + a + newRoot, {"c: /", "e: /mnt/b2", "f: /mnt/a"}},
   };
   Fixture f;
@@ -285,11 +316,11 @@ TEST(LinuxDrives, TellsTheKindOfEachDrive) {
                                   "C fixed c: /",
                                   "D removable d: /media/stick",
                                   "E removable e: /media/whole",
-                                  "F network f: /mnt/nfs",
+                                  "F network f: srv:/x",
                                   "G cdrom g: /media/dvd",
                                   "H ram h: /var/log",
                                   "I cdrom i: /mnt/iso",
-                                  "J network j: /mnt/ssh",
+                                  "J network j: me@host:/",
                               }));
 }
 
