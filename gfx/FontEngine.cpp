@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "gfx/Utf8.h"
+
 namespace {
 
 constexpr int kDefaultHeight = -11;  // Height 0: the 8-point default
@@ -12,19 +14,32 @@ std::int16_t Clamp16(long v) { return std::int16_t(std::clamp(v, -32768L, 32767L
 
 }  // namespace
 
-int FontFace::TextWidth(std::string_view text) {
-  long long width = text.empty() ? 0 : FOverhang;
-  for (const char c : text) width += glyph(static_cast<unsigned char>(c)).advance;
+int FontFace::TextWidth(std::string_view utf8) {
+  long long width = utf8.empty() ? 0 : FOverhang;
+  ForEachChar(utf8, [&](char32_t c) { width += glyph(c).advance; });
   return int(std::min<long long>(width, INT_MAX));
 }
 
-void FontFace::Load(unsigned char c) {
-  FLoaded[c] = true;
-  Glyph& g = FGlyphs[c];
+Glyph FontFace::Make(char32_t c) {
   FFirstRun = std::uint32_t(FRuns.size());
-  g.advance = Render(c);
-  g.firstRun = FFirstRun;
-  g.runCount = std::uint32_t(FRuns.size() - FFirstRun);
+  const auto made = [&](int advance) {
+    return Glyph{advance, FFirstRun, std::uint32_t(FRuns.size() - FFirstRun)};
+  };
+  if (const std::optional<int> advance = Render(c)) return made(*advance);
+  FRuns.resize(FFirstRun);
+  if (FontFace* fallback = FallbackFor(c)) {
+    const Glyph& g = fallback->glyph(c);
+    const long shift = long(Ascent()) - fallback->Ascent();
+    for (const GlyphRun& r : fallback->runs(g)) FRuns.push_back({Clamp16(r.y + shift), r.x0, r.x1});
+    return made(g.advance);
+  }
+  return c == U'?' ? made(0) : glyph(U'?');
+}
+
+const Glyph& FontFace::Far(char32_t c) {
+  if (const auto it = FFar.find(c); it != FFar.end()) return it->second;
+  const Glyph g = Make(c);
+  return FFar.emplace(c, g).first->second;
 }
 
 void FontFace::Ink(long y, long x0, long x1) {

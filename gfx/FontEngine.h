@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gfx/TFont.h"
@@ -22,8 +24,8 @@ struct Glyph {
   std::uint32_t runCount = 0;
 };
 
-// One face at one pixel size, as the canvas draws it. Text is Windows-1252, one byte per
-// character; each glyph is rendered monochrome on first use and kept as runs. A font engine
+// One face at one pixel size, as the canvas draws it. Text is UTF-8 and glyphs are looked up by
+// code point; each glyph is rendered monochrome on first use and kept as runs. A font engine
 // renders the glyphs; the canvas sees only this.
 class FontFace {
  public:
@@ -35,15 +37,20 @@ class FontFace {
   int Ascent() const { return FAscent; }
   int Height() const { return FHeight; }
 
-  const Glyph& glyph(unsigned char c) {
-    if (!FLoaded[c]) Load(c);
+  // A character the face lacks is drawn from its fallback, or as the face's '?'.
+  const Glyph& glyph(char32_t c) {
+    if (c >= kDirect) return Far(c);
+    if (!FLoaded[c]) {
+      FLoaded[c] = true;
+      FGlyphs[c] = Make(c);
+    }
     return FGlyphs[c];
   }
   std::span<const GlyphRun> runs(const Glyph& g) const {
     return {FRuns.data() + g.firstRun, g.runCount};
   }
   // The advances, and the overhang of a synthesised bold face past the last of them.
-  int TextWidth(std::string_view text);
+  int TextWidth(std::string_view utf8);
 
   // The family of the face actually drawn with, which a fallback may have chosen.
   virtual std::string Family() const = 0;
@@ -52,19 +59,26 @@ class FontFace {
   FontFace(int ascent, int height, int overhang) : FAscent(ascent), FHeight(height), FOverhang(overhang) {}
 
   // Renders c's glyph, giving its ink to Ink row by row from the top, left to right within a
-  // row; returns its advance (0, and no ink, when the face cannot render it).
-  virtual int Render(unsigned char c) = 0;
+  // row; returns its advance, or none (and no ink) when the face lacks c.
+  virtual std::optional<int> Render(char32_t c) = 0;
+  // A face that has c, owned by the engine and alive as long as it, scaled so that its ascent and
+  // descent fit this face's cell; its glyph is drawn on this face's baseline with its own advance.
+  virtual FontFace* FallbackFor(char32_t) { return nullptr; }
   // Columns x0..x1-1 of row y, as GlyphRun counts them; joins a run it touches on the same row.
   void Ink(long y, long x0, long x1);
 
  private:
-  void Load(unsigned char c);
+  static constexpr char32_t kDirect = 256;  // code points below it are kept in an array
+
+  Glyph Make(char32_t c);
+  const Glyph& Far(char32_t c);
 
   int FAscent;
   int FHeight;
   int FOverhang;
-  std::array<Glyph, 256> FGlyphs{};
-  std::array<bool, 256> FLoaded{};
+  std::array<Glyph, kDirect> FGlyphs{};
+  std::array<bool, kDirect> FLoaded{};
+  std::unordered_map<char32_t, Glyph> FFar;
   std::vector<GlyphRun> FRuns;
   std::uint32_t FFirstRun = 0;  // of the glyph being rendered
 };

@@ -54,17 +54,25 @@ FreeTypeFontFace::~FreeTypeFontFace() { FT_Done_Face(FFace); }
 std::string FreeTypeFontFace::Family() const { return FFace->family_name ? FFace->family_name : ""; }
 std::string FreeTypeFontFace::StyleName() const { return FFace->style_name ? FFace->style_name : ""; }
 
-int FreeTypeFontFace::Render(unsigned char c) {
+std::optional<int> FreeTypeFontFace::Render(char32_t c) {
   constexpr FT_Int32 kFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
-  // Index 0 is the face's own stand-in for a missing character.
-  const FT_UInt index = FT_Get_Char_Index(FFace, FUnicode ? FromWindows1252(c) : c);
+  FT_UInt index = 0;
+  if (FUnicode) {
+    index = FT_Get_Char_Index(FFace, c);
+    if (index == 0) return std::nullopt;
+  } else {
+    // A code-page face draws its own stand-in (index 0) for the codes it leaves empty.
+    const std::optional<unsigned char> code = ToWindows1252(c);
+    if (!code) return std::nullopt;
+    index = FT_Get_Char_Index(FFace, *code);
+  }
   if (FT_Load_Glyph(FFace, index, kFlags) != 0 && (index == 0 || FT_Load_Glyph(FFace, 0, kFlags) != 0))
-    return 0;
+    return std::nullopt;
 
   const FT_GlyphSlot slot = FFace->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
-  if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return 0;
+  if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return std::nullopt;
 
   const int rows = int(bm.rows), cols = int(bm.width);
   const std::ptrdiff_t pitch = bm.pitch;

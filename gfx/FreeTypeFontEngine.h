@@ -21,11 +21,11 @@ class FreeTypeFontFace final : public FontFace {
   bool SyntheticBold() const { return FSyntheticBold; }
 
  private:
-  int Render(unsigned char c) override;
+  std::optional<int> Render(char32_t c) override;
 
   FT_FaceRec_* FFace;
   bool FSyntheticBold;
-  bool FUnicode = false;  // the face maps Unicode; otherwise bytes are its own codes
+  bool FUnicode = false;  // the face maps Unicode; otherwise its codes are Windows-1252 bytes
 };
 
 // Where the faces named in form definitions live; tests point these elsewhere.

@@ -6,6 +6,7 @@
 
 #include "gfx/FontEngine.h"
 #include "gfx/TBitmap.h"
+#include "gfx/Utf8.h"
 
 void TCanvas::Attach(Surface* surface, Point origin, Rect clip) {
   FSurface = surface;
@@ -106,8 +107,8 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (Brush.Style == bsSolid) FSurface->Fill(cell, ToPixel(Brush.Color));
   const Pixel ink = ToPixel(Font.Color());
   int penX = at.x;
-  for (const char c : text) {
-    const Glyph& g = face->glyph(static_cast<unsigned char>(c));
+  ForEachChar(text, [&](char32_t c) {
+    const Glyph& g = face->glyph(c);
     for (const GlyphRun& run : face->runs(g)) {
       const int row = at.y + run.y;
       if (row < cell.top || row >= cell.bottom) continue;
@@ -115,7 +116,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
       if (from < to) std::fill(FSurface->row(row) + from, FSurface->row(row) + to, ink);
     }
     penX += g.advance;
-  }
+  });
 }
 
 int TCanvas::TextWidth(std::string_view text) const {

@@ -54,6 +54,7 @@ class TCanvas {
 
   // Draws text with its top-left cell corner at (x, y): the font's colour over an opaque cell
   // of the brush colour (none with bsClear), with no prefix or line-break processing.
+  // text is UTF-8.
   void TextOut(int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <utility>
 
-#include "gfx/Windows1252.h"
+#include "gfx/Utf8.h"
 #include "ui/TForm.h"
 #include "ui/TWinControl.h"
 
@@ -181,7 +181,7 @@ std::string TControl::AccName() const {
     text = FAccLabelledBy->AccText();
     while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
   }
-  return Utf8FromWindows1252(text);
+  return ValidUtf8(text);
 }
 
 TAccStates TControl::AccStates() const {

@@ -124,7 +124,7 @@ class TControl : public TComponent {
   virtual void Resized() {}
   // Asks the parent to lay its children out again because this control changed.
   void RequestAlign();
-  // The control's own name, as drawn (Windows-1252); the caption unless the control says else.
+  // The control's own name, as drawn (UTF-8); the caption unless the control says else.
   virtual std::string AccText() const { return FCaption; }
   // Tells the form's listener of a change, if anyone listens.
   void AccNotify(TAccChange change);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <utility>
 
-#include "gfx/Windows1252.h"
+#include "gfx/Utf8.h"
 #include "platform/DriveEngine.h"
 #include "platform/ThreadWorker.h"
 #include "platform/linux/ProcMountTable.h"
@@ -110,7 +110,7 @@ bool LinuxDrives::Update(Layout& layout) {
     const char letter = DriveLetter(d);
     Drive drive;
     drive.view = DriveView{layout[d] && layout[d]->key == key ? layout[d]->view->type : TypeOf(*m, FSysfs),
-                           std::string{char(letter - 'A' + 'a'), ':', ' '} + ToWindows1252(m->mountPoint)};
+                           std::string{char(letter - 'A' + 'a'), ':', ' '} + ShownName(m->mountPoint)};
     drive.key = std::move(key);
     // Checked for every drive: a network mount made over the way to an old one counts too.
     drive.mayBlock = StatfsMayBlock(*m, FTable);

@@ -104,7 +104,7 @@ class GdiFontEngine::Face final : public FontFace {
   std::string Family() const override { return FFamily; }
 
  private:
-  int Render(unsigned char c) override;
+  std::optional<int> Render(char32_t c) override;
   int Advance(wchar_t ch) const;
 
   Scratch& FScratch;
@@ -129,10 +129,15 @@ int GdiFontEngine::Face::Advance(wchar_t ch) const {
 
 // The glyph is drawn alone in the cell's rows, with room on either side for ink beyond its
 // advance; the canvas clips to the cell, so nothing above or below it is kept.
-int GdiFontEngine::Face::Render(unsigned char c) {
+std::optional<int> GdiFontEngine::Face::Render(char32_t c) {
+  if (c > 0xFFFF) return std::nullopt;
   const Selected font(FScratch.dc, FFont);
-  // Bytes are Windows-1252 whatever the system's code page.
-  const wchar_t ch = wchar_t(FromWindows1252(c));
+  const wchar_t ch = wchar_t(c);
+  // The code page's characters are drawn as the face has them, its stand-in included.
+  WORD index = 0;
+  if (!ToWindows1252(c) && GetGlyphIndicesW(FScratch.dc, &ch, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+      index == 0xFFFF)
+    return std::nullopt;
   const int advance = Advance(ch);
   const int margin = Height();
   const int width = std::max(advance, 0) + 2 * margin;
@@ -167,7 +172,7 @@ GdiFontEngine::~GdiFontEngine() = default;
 
 FontFace* GdiFontEngine::Resolve(const std::string& name, int height, bool bold, bool italic) {
   if (!FScratch->dc) return nullptr;
-  // The text is Windows-1252, so the face is asked for that character set.
+  // The classic faces index their glyphs by Windows-1252 byte, so the face is asked for that set.
   const HFONT font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
                                  ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name.c_str());

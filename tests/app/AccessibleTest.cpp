@@ -189,10 +189,21 @@ TEST_F(Accessible, TheTreeShowsEveryFigureAndLeavesOutHiddenPanelsAndDecoration)
   EXPECT_EQ(Row(*Form1->Slots[1].Gauge), "progress bar 'Used' 0..0=0 0% visible showing enabled <- 'Used:'");
 }
 
+// A caption is UTF-8 and is heard whole; a malformed sequence is heard as U+FFFD, never passed on.
 TEST_F(Accessible, NamesAreUtf8) {
   Make({kC});
-  Form1->Slots[0].SizeLabel->SetCaption("Gr\xF6\xDF" "e \x80:");
-  EXPECT_EQ(Form1->Slots[0].SizeLabel->AccName(), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC:");
+  struct Case {
+    std::string caption, name;
+  };
+  const Case cases[] = {
+      {"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC:", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC:"},
+      {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xE7\x94\xA8 \xF0\x9F\x98\x80", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xE7\x94\xA8 \xF0\x9F\x98\x80"},
+      {"a\xFF" "b\xE2\x82", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    Form1->Slots[0].SizeLabel->SetCaption(c.caption);
+    EXPECT_EQ(Form1->Slots[0].SizeLabel->AccName(), c.name);
+  }
 }
 
 TEST_F(Accessible, RectsAreWhereTheControlsShowAndHitTestingFindsTheDeepest) {

@@ -72,15 +72,16 @@ TEST(Text, EqualFontsShareOneFace) {
   EXPECT_EQ(engine.Face(b), face);
 }
 
-// 0x80 is the euro sign in Windows-1252; 0x81 is unassigned and shows the face's stand-in.
-TEST(Text, BytesAreWindows1252) {
+// Glyphs are looked up by code point: the euro sign is 0x80 in the bitmap face's code page, which
+// leaves 0x81 (U+0081) unassigned, drawn as the face's stand-in.
+TEST(Text, GlyphsAreCodePoints) {
   TFont font;
   for (const char* name : {"MS Sans Serif", "Arial"}) {
     SCOPED_TRACE(name);
     font.SetName(name);
     FontFace* face = FontEngine::Default().Face(font);
     ASSERT_NE(face, nullptr);
-    const Glyph& euro = face->glyph(0x80);
+    const Glyph& euro = face->glyph(U'\u20AC');
     const Glyph& unassigned = face->glyph(0x81);
     const auto a = face->runs(euro), b = face->runs(unassigned);
     EXPECT_GT(a.size(), 0u);

@@ -1,5 +1,7 @@
 #include "gfx/Windows1252.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -7,14 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "gfx/FontEngine.h"
+#include "gfx/Utf8.h"
 
 namespace {
-
-std::string Utf8(char32_t c) {
-  if (c < 0x80) return std::string(1, char(c));
-  if (c < 0x800) return {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
-  return {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
-}
 
 // Escapes every byte outside printable ASCII, so that a failure shows what came out.
 std::string Shown(const std::string& bytes) {
@@ -32,93 +29,87 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
-TEST(Windows1252, FromUtf8) {
+#define R "\xEF\xBF\xBD"  // U+FFFD
+
+// Names from the system are shown as UTF-8: control characters as '?', each malformed sequence
+// (its longest start that some character could have, or one byte) as U+FFFD.
+TEST(Utf8, ShownNames) {
   struct Case {
     const char* what;
-    std::string utf8;
     std::string bytes;
+    std::string shown;
   };
   const Case cases[] = {
       {"empty", "", ""},
       {"ASCII", "/media/usb 2~", "/media/usb 2~"},
-      {"Latin-1", "ü é ÿ ß", "\xFC \xE9 \xFF \xDF"},
-      {"no-break space", "\xC2\xA0", "\xA0"},
-      {"the code page's own 0x80-0x9F", "€ ‚ „ … † ‡ ‰ Š ‹ Œ Ž ‘ ’ “ ” • – — ™ š › œ ž Ÿ",
-       "\x80 \x82 \x84 \x85 \x86 \x87 \x89 \x8A \x8B \x8C \x8E \x91 \x92 \x93 \x94 \x95 \x96 \x97 \x99 \x9A \x9B"
-       " \x9C \x9E \x9F"},
-      {"in the code page, not in the face", "ƒˆ˜", "???"},
-      {"outside the code page", "ĀŁ", "??"},
-      {"Japanese", "/media/ü ドライブ", "/media/\xFC ????"},
-      {"four bytes", "a😀b", "a?b"},
-      {"last code point", "\xF4\x8F\xBF\xBF", "?"},
+      {"Latin-1", "ü é ÿ ß", "ü é ÿ ß"},
+      {"outside the code page", "ĀŁƒ", "ĀŁƒ"},
+      {"Japanese", "/media/ü ドライブ", "/media/ü ドライブ"},
+      {"four bytes", "a😀b", "a😀b"},
+      {"last code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
       {"C0 controls", std::string("\x00\x01\t\n\x1B\x1F", 6), "??????"},
       {"DEL", "a\x7F", "a?"},
       {"C1 controls", "\xC2\x80\xC2\x81\xC2\x8D\xC2\x9F", "????"},
-      {"lone continuation bytes", "a\x80\xBF" "b", "a??b"},
-      {"bytes no sequence starts with", "\xC0\xC1\xF5\xFE\xFF", "?????"},
-      {"overlong two bytes", "\xC0\x80\xC1\xBF", "????"},
-      {"overlong three bytes", "\xE0\x80\x80\xE0\x9F\xBF", "??????"},
-      {"overlong four bytes", "\xF0\x80\x80\x80\xF0\x8F\xBF\xBF", "????????"},
-      {"surrogate", "\xED\xA0\x80", "???"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
-      {"truncated at the end", "a\xC3", "a?"},
-      {"truncated before ASCII", "\xE3\x83" "A", "?A"},
-      {"truncated before a lead byte", "\xF0\x9F\x98\xC3\xBC", "?\xFC"},
-      {"truncated twice", "\xE3\x83\xE3\x83\x89", "??"},
+      {"lone continuation bytes", "a\x80\xBF" "b", "a" R R "b"},
+      {"bytes no sequence starts with", "\xC0\xC1\xF5\xFE\xFF", R R R R R},
+      {"overlong two bytes", "\xC0\x80\xC1\xBF", R R R R},
+      {"overlong three bytes", "\xE0\x80\x80\xE0\x9F\xBF", R R R R R R},
+      {"overlong four bytes", "\xF0\x80\x80\x80\xF0\x8F\xBF\xBF", R R R R R R R R},
+      {"surrogate", "\xED\xA0\x80", R R R},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", R R R R},
+      {"truncated at the end", "a\xC3", "a" R},
+      {"truncated before ASCII", "\xE3\x83" "A", R "A"},
+      {"truncated before a lead byte", "\xF0\x9F\x98\xC3\xBC", R "ü"},
+      {"truncated twice", "\xE3\x83\xE3\x83\x89", R "ド"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Shown(ToWindows1252(c.utf8)), Shown(c.bytes)) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Shown(ShownName(c.bytes)), Shown(c.shown)) << c.what;
+    std::string controlsKept;
+    ForEachChar(c.bytes, [&](char32_t ch) { AppendUtf8(controlsKept, ch); });
+    EXPECT_EQ(ValidUtf8(c.bytes), controlsKept) << c.what;
+  }
 }
 
-// Each byte's character comes back as that byte, unless it is a control or the face lacks it.
+// Each byte's character comes back as that byte; nothing else has a byte.
 TEST(Windows1252, RoundTrip) {
   for (int b = 0; b < 256; ++b) {
     const char32_t c = FromWindows1252(static_cast<unsigned char>(b));
-    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-    const bool lacking = c == U'ƒ' || c == U'ˆ' || c == U'˜';
-    EXPECT_EQ(ToWindows1252(Utf8(c)), control || lacking ? "?" : std::string(1, char(b))) << b;
+    EXPECT_EQ(ToWindows1252(c), std::optional<unsigned char>(b)) << b;
   }
+  for (const char32_t c : {U'\u0080', U'\u009F', U'\u0100', U'\u0141', U'\uFFFD', U'\U0001F600'})
+    EXPECT_EQ(ToWindows1252(c), std::nullopt) << unsigned(c);
 }
 
-// Every byte becomes the UTF-8 of the character it stands for, whole texts byte by byte.
-TEST(Windows1252, ToUtf8) {
-  for (int b = 0; b < 256; ++b) {
-    const std::string byte(1, char(b));
-    EXPECT_EQ(Shown(Utf8FromWindows1252(byte)), Shown(Utf8(FromWindows1252(static_cast<unsigned char>(b))))) << b;
-  }
-  EXPECT_EQ(Shown(Utf8FromWindows1252("d: /media/\x80 \xDC" "ber\x85")), "d: /media/\\xE2\\x82\\xAC \\xC3\\x9Cber\\xE2\\x80\\xA6");
-  EXPECT_EQ(Utf8FromWindows1252(""), "");
-}
-
-std::vector<int> Shape(FontFace& face, unsigned char c) {
+std::vector<int> Shape(FontFace& face, char32_t c) {
   const Glyph& g = face.glyph(c);
   std::vector<int> shape{g.advance};
   for (const GlyphRun& r : face.runs(g)) shape.insert(shape.end(), {r.y, r.x0, r.x1});
   return shape;
 }
 
-// The drive view's face, at its 8-point size, has a glyph of its own for every byte the conversion
-// gives, and draws the three it leaves out as one bar.
-TEST(Windows1252, TheFaceDrawsEveryByteGiven) {
+// The drive view's face, at its 8-point size, has a glyph of its own for every printable character
+// of its code page but three, which it draws as one bar.
+TEST(Windows1252, TheFaceDrawsItsCodePage) {
   TFont font;
   FontFace* face = FontEngine::Default().Face(font);
   ASSERT_NE(face, nullptr);
   const std::vector<int> standIn = Shape(*face, 0x81);
-  const std::vector<int> bar = Shape(*face, 0x83);
+  const std::vector<int> bar = Shape(*face, U'ƒ');
   EXPECT_NE(bar, standIn);
-  EXPECT_EQ(Shape(*face, 0x88), bar);
-  EXPECT_EQ(Shape(*face, 0x98), bar);
+  EXPECT_EQ(Shape(*face, U'ˆ'), bar);
+  EXPECT_EQ(Shape(*face, U'˜'), bar);
   for (int b = 0x20; b < 256; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    if (ToWindows1252(Utf8(FromWindows1252(byte))) != std::string(1, char(byte))) continue;
-    EXPECT_NE(Shape(*face, byte), standIn) << b;
-    EXPECT_NE(Shape(*face, byte), bar) << b;
+    const char32_t c = FromWindows1252(static_cast<unsigned char>(b));
+    if ((c >= 0x7F && c < 0xA0) || c == U'ƒ' || c == U'ˆ' || c == U'˜') continue;
+    EXPECT_NE(Shape(*face, c), standIn) << b;
+    EXPECT_NE(Shape(*face, c), bar) << b;
   }
   struct Accented {
-    const char* utf8;
+    char32_t c;
     char base;
   };
-  for (const Accented a : {Accented{"ü", 'u'}, {"é", 'e'}, {"Š", 'S'}, {"Ž", 'Z'}})
-    EXPECT_NE(Shape(*face, ToWindows1252(a.utf8)[0]), Shape(*face, a.base)) << a.utf8;
+  for (const Accented a : {Accented{U'ü', 'u'}, {U'é', 'e'}, {U'Š', 'S'}, {U'Ž', 'Z'}})
+    EXPECT_NE(Shape(*face, a.c), Shape(*face, a.base)) << unsigned(a.c);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Mount points are UTF-8 and may hold control characters; the drive view draws Windows-1252.
+// Mount points are bytes: UTF-8 as a rule, but they may hold control characters and malformed
+// sequences.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,11 @@
 
 namespace {
 
-TEST(RealMount, DriveNamesShowWhatTheFaceCanDraw) {
+TEST(RealMount, DriveNamesAreUtf8) {
   const std::string why = EnterPrivateMountNamespace();
   if (!why.empty()) GTEST_SKIP() << why;
   TempDir dir;
-  const std::string names[] = {"ü ドライブ", "tab\there\x7F"};
+  const std::string names[] = {"ü ドライブ", "tab\there\x7F", "bad\xFF"};
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const std::string image = dir.path() + "/" + std::to_string(i) + ".img";
     const std::string mountPoint = dir.Subdir(names[i]);
@@ -32,11 +33,12 @@ TEST(RealMount, DriveNamesShowWhatTheFaceCanDraw) {
 
   DriveEngine drives(std::make_unique<LinuxDrives>());
   const std::vector<TDriveItem> items = drives.Drives();
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[1].Letter, 'D');
-  EXPECT_EQ(items[1].Name, "d: " + dir.path() + "/\xFC ????");
+  EXPECT_EQ(items[1].Name, "d: " + dir.path() + "/ü ドライブ");
   EXPECT_EQ(items[2].Letter, 'E');
   EXPECT_EQ(items[2].Name, "e: " + dir.path() + "/tab?here?");
+  EXPECT_EQ(items[3].Name, "f: " + dir.path() + "/bad\uFFFD");
 }
 
 }  // namespace

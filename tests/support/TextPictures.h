@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gfx/FontEngine.h"
 #include "gfx/TCanvas.h"
+#include "gfx/Utf8.h"
+#include "gfx/Windows1252.h"
 
 // The window's texts, in the faces the window draws them with, as pictures: what the FreeType
 // engine draws on Linux, which the GDI engine must draw alike under Wine. The pictures kept in
@@ -60,11 +63,11 @@ inline std::vector<Case> Cases() {
   for (const Font& f : fonts) {
     for (const char* text : kTexts) cases.push_back({f.face, f.height, f.style, text});
   }
-  // A drive's name may hold any byte the face draws.
+  // A drive's name may hold any character of the face's code page.
   for (int first = 0x20; first < 0x100; first += 0x20) {
-    std::string bytes;
-    for (int b = first; b < first + 0x20; ++b) bytes += char(b);
-    cases.push_back({"MS Sans Serif", -11, 0, bytes});
+    std::string text;
+    for (int b = first; b < first + 0x20; ++b) AppendUtf8(text, FromWindows1252(static_cast<unsigned char>(b)));
+    cases.push_back({"MS Sans Serif", -11, 0, text});
   }
   return cases;
 }
@@ -75,20 +78,21 @@ inline const PinnedFile* FileOf(const Case& c) {
   return nullptr;
 }
 
-// The face, size, style and text, the text quoted with \xHH for each byte outside printable ASCII.
+// The face, size, style and text, the text quoted with \xHH for each character outside printable
+// ASCII that Windows-1252 has (its byte there), \u{H...} for any other.
 inline std::string Label(const Case& c) {
   std::string label = std::string(c.face) + " " + std::to_string(c.height);
   label += c.style & fsBold ? " bold \"" : " regular \"";
-  for (const char ch : c.text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b >= 0x7F || ch == '"' || ch == '\\') {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      label += hex;
-    } else {
-      label += ch;
-    }
-  }
+  ForEachChar(c.text, [&](char32_t ch) {
+    const std::optional<unsigned char> byte = ToWindows1252(ch);
+    char hex[16];
+    if (ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\')
+      label += char(ch);
+    else if (byte)
+      std::snprintf(hex, sizeof hex, "\\x%02X", *byte), label += hex;
+    else
+      std::snprintf(hex, sizeof hex, "\\u{%X}", unsigned(ch)), label += hex;
+  });
   return label + "\"";
 }
 
@@ -130,7 +134,9 @@ inline std::string LayoutFaults(const Case& c, const std::string& pinnedPicture)
   // Another file's hinting may round an advance the other way (Liberation 2.x draws "v" and "y"
   // of bold 12-pixel Arial one pixel narrower than 1.07): a pixel in eight characters at most.
   const int width = std::stoi(size), pinnedWidth = std::stoi(pinnedSize);
-  const int slack = std::max<int>(1, static_cast<int>(c.text.size()) / 8);
+  int chars = 0;
+  ForEachChar(c.text, [&](char32_t) { ++chars; });
+  const int slack = std::max(1, chars / 8);
   if (size.substr(size.find('x')) != pinnedSize.substr(pinnedSize.find('x')) || std::abs(width - pinnedWidth) > slack)
     faults += "cell " + size + ", pinned " + pinnedSize + "; ";
   const PinnedFile* file = FileOf(c);
@@ -140,14 +146,16 @@ inline std::string LayoutFaults(const Case& c, const std::string& pinnedPicture)
   if (!blank && picture.find('#') == std::string::npos) faults += "no ink; ";
   // A synthesised bold glyph is drawn twice, one pixel apart, and may reach one pixel further.
   const int reach = c.style & fsBold && file && std::string_view(file->file).ends_with(".fon") ? 1 : 0;
-  for (const char ch : c.text) {
-    const Glyph& g = face->glyph(static_cast<unsigned char>(ch));
+  ForEachChar(c.text, [&](char32_t ch) {
+    const Glyph& g = face->glyph(ch);
     for (const GlyphRun& r : face->runs(g))
       if (r.y < 0 || r.y >= face->Height() || r.x0 < 0 || r.x1 > g.advance + reach) {
-        faults += std::string("ink of '") + ch + "' outside its cell; ";
+        faults += "ink of '";
+        AppendUtf8(faults, ch);
+        faults += "' outside its cell; ";
         break;
       }
-  }
+  });
   return faults;
 }
 
