@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/Utf8.h"
 #include "gfx/Windows1252.h"
 #include "platform/win32/Win32Headers.h"
-#include "platform/win32/Win32Utf8.h"
 
 namespace {
 
@@ -278,8 +278,10 @@ GdiFontEngine::Face* GdiFontEngine::Fitted(const wchar_t* family, int ascent, in
       continue;
     }
     const bool outline = (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0;
+    std::string name;  // one of the names above, none of which needs more than 16 bits a character
+    for (const wchar_t* c = chosen; *c; ++c) AppendUtf8(name, char32_t(*c));
     FFaces.push_back(std::make_unique<Face>(*this, font, int(tm.tmAscent), int(tm.tmHeight), int(tm.tmOverhang),
-                                            outline, Utf8FromWide(chosen), Face::Kind{bold, italic, true}));
+                                            outline, name, Face::Kind{bold, italic, true}));
     fitted = FFaces.back().get();
   }
   return fitted;
