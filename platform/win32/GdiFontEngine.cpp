@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "gfx/Utf8.h"
 #include "gfx/Windows1252.h"
 #include "platform/win32/Win32Headers.h"
 
@@ -35,6 +38,22 @@ void AddDesignFace() {
     return AddFontResourceExA((std::string(windows) + "\\Fonts\\sserife.fon").c_str(), FR_PRIVATE, nullptr) > 0;
   }();
   (void)added;
+}
+
+// Faces that have what the design face lacks, in the order they are tried: the system's for the
+// main scripts, then the one Wine ships with more than Western European letters.
+constexpr const wchar_t* kFallbackFamilies[] = {L"Segoe UI", L"Microsoft YaHei", L"Meiryo", L"Malgun Gothic",
+                                                L"Segoe UI Symbol", L"Tahoma"};
+
+// The code points of the face selected into dc, as GetFontUnicodeRanges gives them; empty when
+// it gives none.
+std::vector<WCRANGE> Ranges(HDC dc) {
+  const DWORD size = GetFontUnicodeRanges(dc, nullptr);
+  if (size < sizeof(GLYPHSET)) return {};
+  std::vector<DWORD> buffer((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  auto* set = reinterpret_cast<GLYPHSET*>(buffer.data());
+  if (!GetFontUnicodeRanges(dc, set)) return {};
+  return {set->ranges, set->ranges + set->cRanges};
 }
 
 }  // namespace
@@ -93,24 +112,57 @@ struct GdiFontEngine::Scratch {
 
 class GdiFontEngine::Face final : public FontFace {
  public:
-  Face(Scratch& scratch, HFONT font, const TEXTMETRICA& tm, std::string family)
-      : FontFace(int(tm.tmAscent), int(tm.tmHeight), int(tm.tmOverhang)),
-        FScratch(scratch),
+  struct Kind {
+    bool bold = false;
+    bool italic = false;
+    bool fallback = false;  // one of the engine's fallback faces, which has none of its own
+  };
+
+  Face(GdiFontEngine& engine, HFONT font, int ascent, int height, int overhang, bool outline, std::string family,
+       Kind kind)
+      : FontFace(ascent, height, overhang),
+        FEngine(engine),
+        FScratch(*engine.FScratch),
         FFont(font),
-        FOutline((tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0),
-        FFamily(std::move(family)) {}
+        FOutline(outline),
+        FFamily(std::move(family)),
+        FKind(kind) {
+    const Selected selected(FScratch.dc, FFont);
+    FRanges = Ranges(FScratch.dc);
+    std::sort(FRanges.begin(), FRanges.end(), [](const WCRANGE& a, const WCRANGE& b) { return a.wcLow < b.wcLow; });
+  }
   ~Face() override { DeleteObject(FFont); }
 
   std::string Family() const override { return FFamily; }
 
+  // Whether the face itself has a glyph for c, GDI's default glyph aside.
+  bool Has(char32_t c) {
+    if (c > 0xFFFF) return false;  // drawn here one UTF-16 unit at a time
+    const wchar_t ch = wchar_t(c);
+    if (FRanges.empty()) {
+      const Selected selected(FScratch.dc, FFont);
+      WORD index = 0;
+      return GetGlyphIndicesW(FScratch.dc, &ch, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == 1 && index != 0xFFFF;
+    }
+    const auto after = std::upper_bound(FRanges.begin(), FRanges.end(), ch,
+                                        [](wchar_t v, const WCRANGE& r) { return v < r.wcLow; });
+    return after != FRanges.begin() && ch - std::prev(after)->wcLow < std::prev(after)->cGlyphs;
+  }
+
  private:
   std::optional<int> Render(char32_t c) override;
+  FontFace* FallbackFor(char32_t c) override {
+    return FKind.fallback ? nullptr : FEngine.Fallback(c, Ascent(), Height() - Ascent(), FKind.bold, FKind.italic);
+  }
   int Advance(wchar_t ch) const;
 
+  GdiFontEngine& FEngine;
   Scratch& FScratch;
   HFONT FFont;
   bool FOutline;
   std::string FFamily;
+  Kind FKind;
+  std::vector<WCRANGE> FRanges;  // by wcLow
 };
 
 // An outline glyph rasterised monochrome carries its own advance; GDI's character widths may be
@@ -130,14 +182,10 @@ int GdiFontEngine::Face::Advance(wchar_t ch) const {
 // The glyph is drawn alone in the cell's rows, with room on either side for ink beyond its
 // advance; the canvas clips to the cell, so nothing above or below it is kept.
 std::optional<int> GdiFontEngine::Face::Render(char32_t c) {
-  if (c > 0xFFFF) return std::nullopt;
+  // The code page's characters are drawn as the classic face has them, its stand-in included.
+  if (!ToWindows1252(c) && !Has(c)) return std::nullopt;
   const Selected font(FScratch.dc, FFont);
   const wchar_t ch = wchar_t(c);
-  // The code page's characters are drawn as the face has them, its stand-in included.
-  WORD index = 0;
-  if (!ToWindows1252(c) && GetGlyphIndicesW(FScratch.dc, &ch, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
-      index == 0xFFFF)
-    return std::nullopt;
   const int advance = Advance(ch);
   const int margin = Height();
   const int width = std::max(advance, 0) + 2 * margin;
@@ -172,7 +220,8 @@ GdiFontEngine::~GdiFontEngine() = default;
 
 FontFace* GdiFontEngine::Resolve(const std::string& name, int height, bool bold, bool italic) {
   if (!FScratch->dc) return nullptr;
-  // The classic faces index their glyphs by Windows-1252 byte, so the face is asked for that set.
+  // The classic faces index their glyphs by Windows-1252 byte, so the face is asked for that set;
+  // what it lacks comes from the fallbacks.
   const HFONT font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
                                  ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name.c_str());
@@ -188,6 +237,52 @@ FontFace* GdiFontEngine::Resolve(const std::string& name, int height, bool bold,
     DeleteObject(font);
     return nullptr;
   }
-  FFaces.push_back(std::make_unique<Face>(*FScratch, font, tm, family));
+  const bool outline = (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0;
+  FFaces.push_back(std::make_unique<Face>(*this, font, int(tm.tmAscent), int(tm.tmHeight), int(tm.tmOverhang),
+                                          outline, family, Face::Kind{bold, italic, false}));
   return FFaces.back().get();
+}
+
+GdiFontEngine::Face* GdiFontEngine::Fallback(char32_t c, int ascent, int descent, bool bold, bool italic) {
+  for (const wchar_t* family : kFallbackFamilies) {
+    Face* face = Fitted(family, ascent, descent, bold, italic);
+    if (face && face->Has(c)) return face;
+  }
+  return nullptr;
+}
+
+GdiFontEngine::Face* GdiFontEngine::Fitted(const wchar_t* family, int ascent, int descent, bool bold, bool italic) {
+  const auto key = std::make_tuple(family, ascent, descent, bold, italic);
+  if (const auto it = FFitted.find(key); it != FFitted.end()) return it->second;
+  Face*& fitted = FFitted[key];
+  // A positive height asks for the cell; the face's own split of it may still overflow one side.
+  for (int cell = ascent + descent; cell > 0 && !fitted; --cell) {
+    const HFONT font = CreateFontW(cell, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, family);
+    if (!font) return nullptr;
+    TEXTMETRICW tm{};
+    wchar_t chosen[LF_FACESIZE] = {};
+    bool measured = false;
+    {
+      const Selected selected(FScratch->dc, font);
+      measured = GetTextMetricsW(FScratch->dc, &tm) && GetTextFaceW(FScratch->dc, LF_FACESIZE, chosen) > 0;
+    }
+    // The font mapper stands in another face for one the system lacks.
+    if (!measured || lstrcmpiW(chosen, family) != 0) {
+      DeleteObject(font);
+      return nullptr;
+    }
+    if (tm.tmAscent > ascent || tm.tmDescent > descent) {
+      DeleteObject(font);
+      continue;
+    }
+    const bool outline = (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0;
+    std::string name;  // one of the names above, none of which needs more than 16 bits a character
+    for (const wchar_t* c = chosen; *c; ++c) AppendUtf8(name, char32_t(*c));
+    FFaces.push_back(std::make_unique<Face>(*this, font, int(tm.tmAscent), int(tm.tmHeight), int(tm.tmOverhang),
+                                            outline, name, Face::Kind{bold, italic, true}));
+    fitted = FFaces.back().get();
+  }
+  return fitted;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/DriveEngine.h"
 #include "platform/ThreadWorker.h"
+#include "platform/win32/Win32Utf8.h"
 
 namespace {
 
@@ -42,28 +43,28 @@ SpaceFigures AskDiskFreeSpace(Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, cons
   return {Bytes(cluster, freeClusters), Bytes(cluster, totalClusters)};
 }
 
-std::string BracketedLabel(const char* root) {
-  char label[MAX_PATH + 1];
-  if (!GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) label[0] = '\0';
-  return std::string(" [") + label + "]";
+std::string BracketedLabel(DriveNumber drive) {
+  const wchar_t root[] = {wchar_t(DriveLetter(drive)), L':', L'\\', L'\0'};
+  wchar_t label[MAX_PATH + 1];
+  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) label[0] = L'\0';
+  return std::string(" [").append(Utf8FromWide(label)).append("]");
 }
 
-// What the drive's entry shows after "x:".
+// What the drive's entry shows after "x:". A removable drive's label is asked too: the query runs
+// on the drive's own worker, so a drive that must spin up first keeps nothing else waiting.
 std::string NameSuffix(DriveNumber drive, TDriveType type) {
-  const Root root(drive);
-  if (type == TDriveType::dtRemovable) return "";
   if (type == TDriveType::dtNetwork) {
-    const char local[] = {DriveLetter(drive), ':', '\0'};
-    std::string remote(MAX_PATH, '\0');
+    const wchar_t local[] = {wchar_t(DriveLetter(drive)), L':', L'\0'};
+    std::wstring remote(MAX_PATH, L'\0');
     DWORD size = DWORD(remote.size());
-    DWORD result = WNetGetConnectionA(local, remote.data(), &size);
+    DWORD result = WNetGetConnectionW(local, remote.data(), &size);
     if (result == ERROR_MORE_DATA) {
       remote.resize(size);
-      result = WNetGetConnectionA(local, remote.data(), &size);
+      result = WNetGetConnectionW(local, remote.data(), &size);
     }
-    if (result == NO_ERROR) return std::string(" ").append(remote.c_str());
+    if (result == NO_ERROR) return std::string(" ").append(Utf8FromWide(remote.c_str()));
   }
-  return BracketedLabel(root.path);
+  return BracketedLabel(drive);
 }
 
 FARPROC LookUpInKernel32(const char* name) { return GetProcAddress(GetModuleHandleA("kernel32.dll"), name); }

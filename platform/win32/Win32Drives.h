@@ -20,8 +20,8 @@ struct Win32DrivesOptions {
 // kernel32.dll once, or where the system has none GetDiskFreeSpaceA, its cluster figures multiplied
 // out in 64 bits), and the name the drive view shows, which is asked again only when the kind
 // changes or the drive starts to answer: the letter in lower case and a colon, then the volume
-// label in brackets (fixed, CD-ROM, RAM), the remote name (network; the label where there is
-// none), or nothing (removable).
+// label in brackets (fixed, removable, CD-ROM, RAM) or the remote name (network; the label where
+// there is none), asked through the wide calls and kept as UTF-8.
 class Win32Drives final : public DriveSystem {
  public:
   using DiskFreeSpaceEx = BOOL(WINAPI*)(LPCSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total,

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,58 @@ TEST(GdiFontEngine, UnknownNamesResolveToSomeFace) {
   EXPECT_GT(face->Height(), 0);
   EXPECT_GT(face->TextWidth("0"), 0);
   EXPECT_GT(face->runs(face->glyph('0')).size(), 0u);
+}
+
+std::vector<std::tuple<int, int, int>> Runs(FontFace& face, char32_t c) {
+  std::vector<std::tuple<int, int, int>> runs;
+  for (const GlyphRun& r : face.runs(face.glyph(c))) runs.emplace_back(r.y, r.x0, r.x1);
+  return runs;
+}
+
+// The classic face is added for this process alone, where GDI's font linking does not reach: what
+// it lacks comes from the first system face that has it (Tahoma under Wine), fitted to its cell
+// and set on its baseline. What no face has is the face's '?', as is a character beyond 16 bits.
+TEST(GdiFontEngine, WhatTheClassicFaceLacksComesFromASystemFaceInItsCell) {
+  struct Case {
+    char32_t c;
+    bool drawn;
+    bool onBaseline;  // its lowest ink is the row above the baseline
+  };
+  const Case cases[] = {
+      {U'\u0414', true, false},  // CYRILLIC CAPITAL LETTER DE, with its feet below the baseline
+      {U'\u0436', true, true},   // CYRILLIC SMALL LETTER ZHE
+      {U'\u0378', false, false}, // unassigned
+      {U'\U0001F4BE', false, false},
+  };
+  GdiFontEngine engine;
+  for (const TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+    FontFace* face = Face(engine, "MS Sans Serif", -11, style);
+    ASSERT_NE(face, nullptr);
+    const auto question = Runs(*face, U'?');
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(std::uint32_t(c.c)) + " style " + std::to_string(style));
+      const auto runs = Runs(*face, c.c);
+      if (!c.drawn) {
+        EXPECT_EQ(runs, question);
+        EXPECT_EQ(face->glyph(c.c).advance, face->glyph(U'?').advance);
+        continue;
+      }
+      ASSERT_FALSE(runs.empty());
+      EXPECT_NE(runs, question);
+      EXPECT_GT(face->glyph(c.c).advance, 0);
+      int lowest = -1;
+      for (const auto& [y, x0, x1] : runs) {
+        EXPECT_GE(y, 0);
+        EXPECT_LT(y, face->Height());
+        EXPECT_LT(x0, x1);
+        lowest = std::max(lowest, y);
+      }
+      if (c.onBaseline) {
+        EXPECT_EQ(lowest, face->Ascent() - 1);
+      }
+    }
+    EXPECT_EQ(face->Family(), "MS Sans Serif") << "the face itself, whatever its fallbacks";
+  }
 }
 
 const char* WineVersion() {

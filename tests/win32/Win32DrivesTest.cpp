@@ -354,7 +354,7 @@ TEST_F(Win32DrivesTest, EachKindHasItsEntryText) {
   const Case cases[] = {
       {DRIVE_FIXED, TDriveType::dtFixed, "z: []"},      {DRIVE_RAMDISK, TDriveType::dtRAM, "z: []"},
       {DRIVE_CDROM, TDriveType::dtCDROM, "z: []"},      {DRIVE_REMOTE, TDriveType::dtNetwork, "z: []"},
-      {DRIVE_REMOVABLE, TDriveType::dtRemovable, "z:"},
+      {DRIVE_REMOVABLE, TDriveType::dtRemovable, "z: []"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -397,7 +397,7 @@ TEST_F(Win32DrivesTest, ADriveThatComesIsListedWithTheKindItHasThen) {
   EXPECT_TRUE(Has(lines, "Free17.Caption=5 MB"));
   EXPECT_TRUE(Has(lines, "Size17.Caption=7 MB"));
   EXPECT_NE(drives->Generation(), generation);
-  EXPECT_EQ(entry('Q'), "q:");
+  EXPECT_EQ(entry('Q'), "q: []");
 
   // Another drive takes the letter.
   SetKinds({{'Q', DRIVE_CDROM}});

@@ -306,7 +306,7 @@ class WineProgramTest : public ::testing::Test {
   // prefix's drives. The frame is the system's: at first it surrounds 292 x 331 at the scale.
   void Start() {
     // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
-    FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe});
+    FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe}, FEnvironment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
     const XWindowAttributes a = Attributes();
     FSide = (a.width - kClientWidth * FScale) / 2;
@@ -621,6 +621,7 @@ class WineProgramTest : public ::testing::Test {
   fs::path FRootLink;                // where z: led, while it is unlinked
   std::string FTickDrive;            // what InputSurveys links letters to, for a tick to show
   Display* FDisplay = nullptr;
+  QuenlowProcess::Environment FEnvironment;  // for Wine's processes, its server's among them
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
   int FSide = 0;  // the frame's width at the sides and the bottom
@@ -820,6 +821,57 @@ TEST_F(WineProgramTest, F5SurveysAndTheNewDriveIsReadAtOnce) {
   ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
   ASSERT_TRUE(InputSurveys(mountPoint, [&] { PressF5(); }));
   EXPECT_TRUE(ReadsAsTheModel(3s, false)) << "the new drive's panel, with df's figures";
+}
+
+// A label in a script that no Western code page has reaches the window and a screen reader whole,
+// not as '?'. Wine reads a drive's label from .windows-label at its root when its server starts,
+// decoded in the locale of that start, so the file is written before the letter is linked and the
+// program runs twice: once with '?' for each letter of the label, once with the label itself. The
+// faces differ from the Linux fallback's, so the pixels are compared with the first run only.
+TEST_F(WineProgramTest, ALabelInAnyScriptIsShownAndReadWhole) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  FEnvironment = {{"LC_ALL", "C.UTF-8"}};
+  const char letter = FreeLetter();
+  const std::string label = "\xD0\x94\xD0\xB8\xD1\x81\xD0\xBA";  // Cyrillic "Disk"
+
+  // The drive's name as a screen reader reads it, and the pixels where the window writes it.
+  const auto run = [&](const std::string& text, std::string& read, std::vector<Pixel>& shown) {
+    std::ofstream(mountPoint + "/.windows-label") << text;
+    if (FLinks.empty()) {
+      ASSERT_NO_FATAL_FAILURE(LinkDrive(mountPoint, letter));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string prefix{letter, ':'};
+    for (const AccLine& a : TreeLines(Probe()))
+      if (a.role == 46 && a.name.starts_with(prefix)) read = a.name;
+    const std::vector<DriveFigures> drives = Drives();
+    const auto at = std::find_if(drives.begin(), drives.end(),
+                                 [&](const DriveFigures& d) { return DriveLetter(d.drive) == letter - 'a' + 'A'; });
+    ASSERT_NE(at, drives.end());
+    const std::vector<Rect> areas =
+        DriveNameAreas(drives, Client().height() / FScale + kDesignFrame.down, FScale);
+    ASSERT_EQ(areas.size(), drives.size());
+    const Rect area = areas[std::size_t(at - drives.begin())];
+    const Surface window = Capture();
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) shown.push_back(window.at(x, y));
+    FProgram.reset();
+    Shell("wineserver -k; timeout 20 wineserver -w");
+  };
+  std::string questionsRead, labelRead;
+  std::vector<Pixel> questionsShown, labelShown;
+  const std::string questions(4, '?'), entry = std::string(1, letter) + ": [";
+  ASSERT_NO_FATAL_FAILURE(run(questions, questionsRead, questionsShown));
+  EXPECT_EQ(questionsRead, entry + questions + "]");
+  ASSERT_NO_FATAL_FAILURE(run(label, labelRead, labelShown));
+  EXPECT_EQ(labelRead, entry + label + "]");
+  EXPECT_NE(labelShown, questionsShown) << "the label is drawn as '?'";
 }
 
 // At 192 dpi the program takes scale 2: each pixel of the design a 2 x 2 block, the text still the
