@@ -28,7 +28,8 @@ esac
 # The skips of the tests ctest just ran in build dir $2, checked in CI against the set $1's.
 check_skips() {
   [ "${CI:-}" = true ] || return 0
-  local patterns=() word
+  local - patterns=() word
+  set -f  # the patterns are the tests', not the files'
   for word in ${QUENLOW_EXPECTED_SKIPS:-}; do
     [ "${word%%:*}" = "$1" ] && patterns+=("${word#*:}")
   done
