@@ -255,8 +255,15 @@ std::string MakePrivateRoot() {
   // checkout is on would be one more drive, as the root overlay is not that disk.
   namespace fs = std::filesystem;
   std::error_code ec;
+#ifdef QUENLOW_BINARY_DIR
+  // Not /proc/self/exe: that names this program as the mount namespace it started in found it,
+  // which in a chroot is the path outside it.
+  const fs::path build = QUENLOW_BINARY_DIR;
+#else
+  const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path();
+#endif
   fs::path missing;
-  for (fs::path p = fs::read_symlink("/proc/self/exe", ec).parent_path(); !ec && p != p.root_path(); p = p.parent_path())
+  for (fs::path p = build; !ec && p != p.root_path(); p = p.parent_path())
     if (!fs::exists(root + p.string(), ec)) missing = p;
   if (!missing.empty()) {
     const std::string point = root + missing.string();
