@@ -2,11 +2,14 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh          the Linux tests (release), then the Windows ones
 #   ./test.sh release  Release build in build/release
-#   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan
+#   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan (no benchmarks)
 #   ./test.sh windows  the Windows program and its tests, cross-built in build/windows and run
 #                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
 #                      a Linux program from build/release, in a virtual desktop and without one;
 #                      then, at 192 dpi, the text tests and the end-to-end test again
+# With CI=true warnings are errors, and a test that skips fails the run unless
+# QUENLOW_EXPECTED_SKIPS names it for that set of tests: words SET:PATTERN, SET one of release,
+# asan, windows, wine, wine-192dpi, PATTERN a shell pattern of the test's name (.ci/run sets them).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,30 +20,57 @@ if [ "$kind" = all ]; then
 fi
 case "$kind" in
   release | windows) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON) ;;
+  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_BENCH=OFF) ;;
   *) echo "test.sh: unknown build '$kind' (release, asan or windows; none for release and windows)" >&2; exit 2 ;;
 esac
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
 
+# The skips of the tests ctest just ran in build dir $2, checked in CI against the set $1's.
+check_skips() {
+  [ "${CI:-}" = true ] || return 0
+  local - patterns=() word
+  set -f  # the patterns are the tests', not the files'
+  for word in ${QUENLOW_EXPECTED_SKIPS:-}; do
+    [ "${word%%:*}" = "$1" ] && patterns+=("${word#*:}")
+  done
+  ./scripts/check-skips.sh "$1" "$2/Testing/Temporary/LastTest.log" "${patterns[@]}"
+}
+
 if [ "$kind" = windows ]; then
   ./scripts/install-deps.sh windows
-  ./scripts/build-windows.sh
-  cmake --build build/windows -j"$(nproc)"
+  # The Linux programs first: the Windows build draws its icon with this quenlow-render.
   cmake -S . -B build/release "${flags[@]}" >/dev/null
   cmake --build build/release -j"$(nproc)" --target test_wine
+  QUENLOW_HOST_RENDER="$PWD/build/release/quenlow-render" ./scripts/build-windows.sh
+  cmake --build build/windows -j"$(nproc)"
+  # One Wine prefix made for all the runs below, each of which starts from a copy of it.
+  if [ -z "${QUENLOW_WINE_TEMPLATE:-}" ]; then
+    QUENLOW_WINE_TEMPLATE=$(mktemp -d)
+    export QUENLOW_WINE_TEMPLATE
+    trap 'rm -rf "$QUENLOW_WINE_TEMPLATE"' EXIT
+  fi
   ./scripts/wine-env.sh ctest --test-dir build/windows --output-on-failure -j"$(nproc)"
-  ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" --output-on-failure
-  # Without a virtual desktop, as a Linux user starts a Windows program: the tests made for it.
+  check_skips windows build/windows
+  ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" -E WithoutADesktop --output-on-failure
+  check_skips wine build/release
+  # Without a virtual desktop, as a Linux user starts a Windows program: the tests made for it,
+  # which the runs in a desktop leave out.
   ./scripts/wine-env.sh ctest --test-dir build/release -L "^wine$" -R WithoutADesktop --output-on-failure
+  check_skips wine build/release
   # At 192 dpi Wine takes its large-dpi fonts; the text must still be the design's, the window
   # every pixel a 2 x 2 block.
-  exec ./scripts/wine-env.sh --dpi 192 --desktop 1280x1024 sh -c '
-    wine build/windows/tests/test_gfx.exe --gtest_brief=1 &&
-    wine build/windows/tests/test_win32.exe --gtest_brief=1 --gtest_filter="GdiFontEngine.*" &&
-    ctest --test-dir build/release -L "^wine$" --output-on-failure'
+  at192=(./scripts/wine-env.sh --dpi 192 --desktop 1280x1024)
+  "${at192[@]}" ctest --test-dir build/windows -R "^test_gfx$" --output-on-failure
+  check_skips wine-192dpi build/windows
+  GTEST_FILTER="GdiFontEngine.*" "${at192[@]}" ctest --test-dir build/windows -R "^test_win32$" --output-on-failure
+  check_skips wine-192dpi build/windows
+  "${at192[@]}" ctest --test-dir build/release -L "^wine$" -E WithoutADesktop --output-on-failure
+  check_skips wine-192dpi build/release
+  exit 0
 fi
 
 ./scripts/install-deps.sh
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
 cmake --build "build/$kind" -j"$(nproc)"
 ctest --test-dir "build/$kind" --output-on-failure -j"$(nproc)"
+check_skips "$kind" "build/$kind"

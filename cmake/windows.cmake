@@ -22,17 +22,25 @@ quenlow_layer(quenlow_platform DIRS platform platform/headless platform/win32 EX
 quenlow_layer(quenlow_controls DIRS controls LIBS quenlow_ui)
 quenlow_layer(quenlow_app      DIRS app LIBS quenlow_controls quenlow_platform quenlow_survey)
 
-# The icon is drawn by the Linux quenlow-render, built here for the host from the same sources.
-include(ExternalProject)
-set(host_render ${CMAKE_BINARY_DIR}/host/quenlow-render)
-ExternalProject_Add(host_render
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}
-  BINARY_DIR ${CMAKE_BINARY_DIR}/host
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQUENLOW_TESTS=OFF -DQUENLOW_BENCH=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target quenlow-render
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${host_render}
-  INSTALL_COMMAND "")
+# The icon is drawn by the Linux quenlow-render: QUENLOW_HOST_RENDER names one built already (test.sh
+# takes build/release's); otherwise it is built here for the host from the same sources.
+set(QUENLOW_HOST_RENDER "" CACHE FILEPATH "A Linux quenlow-render that draws the icon")
+if(QUENLOW_HOST_RENDER)
+  set(host_render ${QUENLOW_HOST_RENDER})
+  set(host_render_target)
+else()
+  include(ExternalProject)
+  set(host_render ${CMAKE_BINARY_DIR}/host/quenlow-render)
+  set(host_render_target host_render)
+  ExternalProject_Add(host_render
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQUENLOW_TESTS=OFF -DQUENLOW_BENCH=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target quenlow-render
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${host_render}
+    INSTALL_COMMAND "")
+endif()
 
 find_program(ICOTOOL icotool REQUIRED)
 set(icon ${CMAKE_BINARY_DIR}/icon)
@@ -44,7 +52,7 @@ add_custom_command(OUTPUT ${icon}/quenlow.ico
   COMMAND ${host_render} icon ${icon}/48.png --size 48
   COMMAND ${host_render} icon ${icon}/256.png --size 256
   COMMAND ${ICOTOOL} -c -o ${icon}/quenlow.ico ${icon}/16.png ${icon}/32.png ${icon}/48.png --raw=${icon}/256.png
-  DEPENDS host_render ${host_render})
+  DEPENDS ${host_render_target} ${host_render})
 
 # Version information and manifest take the version from project() above.
 configure_file(data/windows/quenlow.manifest.in quenlow.manifest @ONLY)

@@ -2,7 +2,8 @@
 # Installs what is missing and cross-builds the Windows program: build/windows/quenlow.exe, one
 # static file that needs no DLL but the system's own, and the zip users download beside it
 # (quenlow-X.Y.Z-windows-x86_64.zip: the program and a README.txt). Its icon is drawn by the Linux
-# quenlow-render, which the build makes first (build/windows/host).
+# quenlow-render, which the build makes first (build/windows/host), unless QUENLOW_HOST_RENDER names
+# one built already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh build-essential cmake pkg-config \
@@ -11,6 +12,7 @@ cd "$(dirname "$0")/.."
 
 flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release)
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
+flags+=(-DQUENLOW_HOST_RENDER="${QUENLOW_HOST_RENDER:-}")
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake -S . -B build/windows "${flags[@]}" >/dev/null
 cmake --build build/windows --target quenlow zip

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -221,28 +222,70 @@ std::string EnterPrivateRoot() {
 }
 
 namespace {
+// An overlay option's path: its separators escaped.
+std::string OverlayPath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '\\' || c == ':' || c == ',') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 std::string MakePrivateRoot() {
   if (std::string why = EnterPrivateMountNamespace(); !why.empty()) return why;
-  char base[] = "/tmp/quenlow-root-XXXXXX";
-  if (!::mkdtemp(base)) return std::string("cannot make a directory: ") + std::strerror(errno);
-  const std::string dir = base;
   const auto failed = [](const std::string& what) { return "cannot " + what + ": " + std::strerror(errno); };
+  const int tmp = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (tmp < 0) return failed("open /tmp");
+  char base[] = "/tmp/quenlow-root-XXXXXX";
+  if (!::mkdtemp(base)) return failed("make a directory");
+  const std::string dir = base;
   if (::mount("quenlow-c", dir.c_str(), "tmpfs", 0, "size=16m,mode=755") != 0) return failed("mount a tmpfs");
-  for (const char* sub : {"/upper", "/work", "/root"}) ::mkdir((dir + sub).c_str(), 0755);
+  for (const char* sub : {"/upper", "/work", "/root", "/empty"}) ::mkdir((dir + sub).c_str(), 0755);
   const std::string root = dir + "/root";
   const std::string layers = "lowerdir=/,upperdir=" + dir + "/upper,workdir=" + dir + "/work";
-  if (::mount("quenlow-c", root.c_str(), "overlay", MS_RDONLY, layers.c_str()) != 0) return failed("mount an overlay of /");
+  if (::mount("quenlow-c", root.c_str(), "overlay", 0, layers.c_str()) != 0) return failed("mount an overlay of /");
   if (::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0) return failed("mount /proc");
   for (const char* tree : {"/dev", "/sys"})
     if (::mount(tree, (root + tree).c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return failed(std::string("bind ") + tree);
   if (::mount("quenlow-tmp", (root + "/tmp").c_str(), "tmpfs", 0, "mode=1777") != 0) return failed("mount /tmp");
-  // The programs under test are found in the new root only where the build itself is.
+
+  // The programs under test are beside this one. Where the root lacks them (a checkout under /tmp,
+  // or on a filesystem of its own), the topmost folder it lacks on their way is laid over it,
+  // read-only. An overlay, not a bind mount: a pseudo filesystem, where a bind mount of the disk the
+  // checkout is on would be one more drive, as the root overlay is not that disk.
+  namespace fs = std::filesystem;
   std::error_code ec;
-  const std::string build = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-  if (!ec && !std::filesystem::exists(root + build, ec))
-    return "the build in " + build + " is outside the tests' own root, which holds only the root filesystem and an "
-           "empty /tmp: build elsewhere than under /tmp or another mount";
-  if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0) return failed("enter the new root");
+#ifdef QUENLOW_BINARY_DIR
+  // Not /proc/self/exe: that names this program as the mount namespace it started in found it,
+  // which in a chroot is the path outside it.
+  const fs::path build = QUENLOW_BINARY_DIR;
+#else
+  const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path();
+#endif
+  fs::path missing;
+  for (fs::path p = build; !ec && p != p.root_path(); p = p.parent_path())
+    if (!fs::exists(root + p.string(), ec)) missing = p;
+  if (!missing.empty()) {
+    const std::string point = root + missing.string();
+    fs::create_directories(point, ec);
+    const std::string lower = "lowerdir=" + OverlayPath(missing.string()) + ":" + OverlayPath(dir + "/empty");
+    if (ec || ::mount("quenlow-build", point.c_str(), "overlay", MS_RDONLY, lower.c_str()) != 0)
+      return failed("lay " + missing.string() + " over the new root");
+  }
+  if (::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    return failed("make the new root read-only");
+
+  // The old root goes, and with it every mount on the directory made in /tmp, which is then removed;
+  // a chroot would keep it a mount point for as long as this process lives.
+  if (::chdir(root.c_str()) != 0) return failed("enter the new root");
+  if (::syscall(SYS_pivot_root, ".", ".") == 0 && ::umount2(".", MNT_DETACH) == 0) {
+    ::unlinkat(tmp, dir.substr(std::strlen("/tmp/")).c_str(), AT_REMOVEDIR);
+  } else if (::chroot(".") != 0) {
+    return failed("enter the new root");
+  }
+  ::close(tmp);
+  if (::chdir("/") != 0) return failed("enter the new root");
   return {};
 }
 }  // namespace

@@ -37,8 +37,9 @@ std::string EnterPrivateMountNamespace();
 // read-only overlay of / whose free space is that of a small tmpfs of its own, with /proc, /dev and
 // /sys, and an empty tmpfs at /tmp (neither is a drive). The drives this process and its children
 // see are then C, whose figures never move, and what the test mounts. Programs from the real / run
-// unchanged; the X server is reached through its abstract socket. Returns why it could not, or an
-// empty text.
+// unchanged, and so do the build's wherever it is (the checkout is laid over the root, read-only,
+// when the root lacks it); the X server is reached through its abstract socket. Nothing of it stays
+// in the real /tmp. Returns why it could not, or an empty text.
 std::string EnterPrivateRoot();
 
 int ThreadCount();
