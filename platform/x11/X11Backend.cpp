@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/ScaleSurface.h"
+#include "gfx/Utf8.h"
 #include "platform/DisplayScale.h"
 #include "platform/PollSource.h"
 #include "platform/WaitDeadline.h"
@@ -164,24 +165,6 @@ TKey KeyOf(KeySym sym) {
   }
 }
 
-void AppendUtf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // What the key types, as UTF-8: XLookupString gives Latin-1, and nothing for the keysyms that
 // name a Unicode character directly.
 std::string TypedText(XKeyEvent& k, KeySym& sym) {
@@ -189,7 +172,7 @@ std::string TypedText(XKeyEvent& k, KeySym& sym) {
   const int length = XLookupString(&k, latin1, int(sizeof latin1), &sym, nullptr);
   std::string text;
   for (int i = 0; i < length; ++i) AppendUtf8(text, static_cast<unsigned char>(latin1[i]));
-  if (text.empty() && sym >= 0x1000100 && sym <= 0x110FFFF) AppendUtf8(text, sym - 0x1000000);
+  if (text.empty() && sym >= 0x1000100 && sym <= 0x110FFFF) AppendUtf8(text, char32_t(sym - 0x1000000));
   return text;
 }
 
