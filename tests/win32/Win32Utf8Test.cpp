@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
 TEST(Win32Utf8, FromWide) {
   struct Case {
     const char* what;
-    std::wstring wide;
+    std::wstring_view wide;
     std::string utf8;
   };
   const Case cases[] = {
@@ -23,7 +24,7 @@ TEST(Win32Utf8, FromWide) {
       {"two high surrogates, then a low one", L"\xD83D\xD83D\xDCBE", "\xEF\xBF\xBD\xF0\x9F\x92\xBE"},
       {"a low surrogate alone", L"a\xDCBE" L"b", "a\xEF\xBF\xBD" "b"},
       {"a pair the wrong way round", L"\xDCBE\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"a nul within", std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
+      {"a nul within", std::wstring_view(L"a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8FromWide(c.wide), c.utf8) << c.what;
 }
