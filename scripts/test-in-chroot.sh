@@ -6,11 +6,9 @@
 # devices). It is removed afterwards, whatever happened. Needs root.
 #   test-in-chroot.sh [--after FILE] bookworm|trixie
 # With --after, the chroot is made and its packages installed (scripts/install-deps.sh, as test.sh
-# does first) at once, FILE.made is made then, and the build waits until FILE exists: CI makes the
-# chroots while the host builds, and lets their compiles start when the cores are free. CI and
-# QUENLOW_EXPECTED_SKIPS (test.sh) are passed in. The build is kept in memory (a tmpfs on
-# /quenlow/build), so that a chroot building beside the host's tests writes nothing on the disk
-# whose free space those tests compare.
+# does first) at once, and the build waits until FILE exists: CI makes the chroots while the host
+# builds, and lets their compiles start when the cores are free. CI and QUENLOW_EXPECTED_SKIPS
+# (test.sh) are passed in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,7 +45,7 @@ echo "test-in-chroot.sh: making a minimal Debian $release in $root"
 mmdebstrap --quiet --variant=minbase "$release" "$root" http://deb.debian.org/debian
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
-mkdir -p "$root/quenlow/build"
+mkdir "$root/quenlow"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
   tar --null -T - -c | tar -x -C "$root/quenlow"
@@ -62,7 +60,6 @@ in_chroot() {
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-    mount -t tmpfs -o mode=755 tmpfs "$root/quenlow/build"
     exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="$2" \
       QUENLOW_EXPECTED_SKIPS="$3" sh -c "cd /quenlow && $4"' sh "$root" "${CI:-}" "${QUENLOW_EXPECTED_SKIPS:-}" "$1"
 }
@@ -72,7 +69,6 @@ status=0
 if [ -n "$after" ]; then
   in_chroot ./scripts/install-deps.sh || status=$?
   echo "test-in-chroot.sh: Debian $release made, with its packages, in $(elapsed "$start")"
-  [ $status -eq 0 ] && : >"$after.made"
   while [ $status -eq 0 ] && [ ! -e "$after" ]; do
     kill -0 "$PPID" 2>/dev/null || exit 1  # whoever was to let it go on is gone
     sleep 1

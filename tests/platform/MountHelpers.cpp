@@ -251,10 +251,9 @@ std::string MakePrivateRoot() {
   if (::mount("quenlow-tmp", (root + "/tmp").c_str(), "tmpfs", 0, "mode=1777") != 0) return failed("mount /tmp");
 
   // The programs under test are beside this one. Where the root lacks them (a checkout under /tmp,
-  // or on a filesystem of its own), the topmost folder it lacks on their way, or the build itself,
-  // is laid over it, read-only. An overlay, not a bind mount: a pseudo filesystem, where a bind
-  // mount of the disk the checkout is on would be one more drive, as the root overlay is not that
-  // disk.
+  // or on a filesystem of its own), the topmost folder it lacks on their way is laid over it,
+  // read-only. An overlay, not a bind mount: a pseudo filesystem, where a bind mount of the disk the
+  // checkout is on would be one more drive, as the root overlay is not that disk.
   namespace fs = std::filesystem;
   std::error_code ec;
 #ifdef QUENLOW_BINARY_DIR
@@ -264,14 +263,9 @@ std::string MakePrivateRoot() {
 #else
   const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path();
 #endif
-  // A build on a mount of its own leaves only its empty mount point in the root: the build is
-  // looked for by what it holds.
   fs::path missing;
-  if (!fs::exists(root + (build / "CMakeCache.txt").string(), ec)) {
-    missing = build;
-    for (fs::path p = build.parent_path(); !ec && p != p.root_path(); p = p.parent_path())
-      if (!fs::exists(root + p.string(), ec)) missing = p;
-  }
+  for (fs::path p = build; !ec && p != p.root_path(); p = p.parent_path())
+    if (!fs::exists(root + p.string(), ec)) missing = p;
   if (!missing.empty()) {
     const std::string point = root + missing.string();
     fs::create_directories(point, ec);
