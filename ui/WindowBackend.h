@@ -6,6 +6,7 @@
 
 #include "gfx/Rect.h"
 #include "gfx/Surface.h"
+#include "ui/Notice.h"
 
 class TForm;
 
@@ -68,6 +69,13 @@ class WindowBackend {
   virtual FrameExtents Frame() const { return {}; }
   // The form whose accessible tree the platform serves, once it is made; null when it goes away.
   virtual void SetAccessibleRoot(TForm*) {}
+  // Tells the user `notice` outside the window: through the desktop's notifications (Linux) or
+  // the notification area (Windows), and where neither answers, in the program's own notice box,
+  // one at a time. A newer notice with the same key replaces the last. Never waits on the window's
+  // thread.
+  virtual void Notify(const TNotice&) {}
+  // The notice with this key no longer stands: the drive has room again, or is gone.
+  virtual void Withdraw(std::string_view /*key*/) {}
 
   // One turn of the program's loop (false once it ends). Windows holds the thread in a loop of its
   // own while the user drags the frame or holds the system menu; from there the backend calls this

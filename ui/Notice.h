@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// Something to tell the user outside the window, such as a drive that is almost full.
+struct TNotice {
+  // Note: the program's own notice box alone (a bad line in the settings file); Warning and
+  // Urgent go to the desktop's notifications first.
+  enum class Level { Note, Warning, Urgent };
+  std::string key;    // what it is about (one per drive): a newer notice with the same key replaces the last
+  std::string title;  // "Drive D: is almost full"
+  std::string text;   // the drive as its view names it, and its figures
+  Level level = Level::Warning;
+};
