@@ -18,6 +18,9 @@ struct DriveView {
 struct DriveAnswer {
   SpaceFigures figures;
   std::optional<DriveView> view;
+  // Where only asking tells which filesystem answered (Windows: the volume's serial number), what
+  // tells it from another at the same letter; empty elsewhere.
+  std::string volume;
 };
 
 // Asks one drive, one query at a time, away from the calling thread; it lives as long as the drive
