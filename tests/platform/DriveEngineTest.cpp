@@ -30,7 +30,7 @@ struct FakeSystem final : DriveSystem {
     layout = FState->next;
     return true;
   }
-  DriveAnswer Ask(DriveNumber, const Drive&) override { return {kAnswer, FState->answeredView}; }
+  DriveAnswer Ask(DriveNumber, const Drive&) override { return {kAnswer, FState->answeredView, {}}; }
   std::unique_ptr<DriveWorker> MakeWorker(DriveNumber, const Drive&) override {
     if (FState->noWorkers) return nullptr;
     ++FState->workersMade;
