@@ -768,7 +768,7 @@ TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels)
     EXPECT_EQ((Point{a.x, a.y}), (Point{Left, Top})) << "the place is on the screen, not scaled";
     EXPECT_EQ((Point{a.width, a.height}), (Point{Width * n, Height * n}));
     const Rect seen = OnScreen(Peer, Main(*b));
-    const auto shows = [&](const Surface& picture) {
+    const auto shows = [&, n = n](const Surface& picture) {
       return ShowsEventually(Peer, Main(*b), Crop(ScaleSurface(picture, n), seen));
     };
     EXPECT_EQ(shows(Pattern(Width, Height, 0)), "");
