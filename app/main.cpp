@@ -17,18 +17,18 @@ int main(int argc, char** argv) {
   CommandLineOptions options;
   if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv, options))
     return ShowCommandLineAnswer(answer->status, answer->text);
-  // The faces open and the drives are listed, each on a thread of its own, while the settings file
-  // is read and the window system connects.
+  // The faces open and the drives are listed, each on a thread of its own, while the window system
+  // connects and the settings file is read.
   std::unique_ptr<DriveList> drives;
   StartupThread faces(TForm1::OpenFaces);
   StartupThread listing([&drives] { drives = OpenDriveList(); });
+  std::string error;
+  const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   const Settings settings = LoadSettings(ReadSettingsFile());
   TForm1::WarnAt = options.warnAt.value_or(settings.warnAt);
   const bool problemsInBox = SettingsProblemsInNoticeBox();
   if (!problemsInBox)
     for (const std::string& problem : settings.problems) std::fprintf(stderr, "%s\n", problem.c_str());
-  std::string error;
-  const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   if (backend) error = faces.Wait();
   if (error.empty()) error = listing.Wait();
   if (!error.empty()) {
