@@ -65,8 +65,9 @@ class AtspiBridgeTest : public ::testing::Test {
       label->SetBounds(4 + 50 * int(&label - labels), 4, 40, 13);
       label->SetCaption("Size:");
     }
-    bridge = std::make_unique<AtspiBridge>(form, AtspiBridge::Host{[this] { return address; }});
-    bridge->Start(address);
+    session.Start(address);
+    bridge = std::make_unique<AtspiBridge>(form, session, AtspiBridge::Host{[this] { return address; }});
+    bridge->Start();
     ASSERT_TRUE(Pump([&] { return bridge->Registered(); })) << "the bridge did not register";
   }
   void TearDown() override {
@@ -79,9 +80,11 @@ class AtspiBridgeTest : public ::testing::Test {
     for (int i = 0; i < 500 && !done(); ++i) {
       std::vector<pollfd> fds;
       if (desktop) desktop->Watch(fds);
+      session.Watch(fds);
       if (bridge) bridge->Watch(fds);
       poll(fds.data(), nfds_t(fds.size()), 10);
       if (desktop) desktop->Dispatch();
+      session.Dispatch();
       if (bridge) bridge->Dispatch();
     }
     return done();
@@ -144,6 +147,7 @@ class AtspiBridgeTest : public ::testing::Test {
   std::unique_ptr<DBusLink> desktop;
   HeadlessBackend backend;
   TForm form{nullptr, &backend};
+  SessionBus session;
   TPanel* panel = nullptr;
   TLabel* labels[2] = {};
   std::unique_ptr<AtspiBridge> bridge;

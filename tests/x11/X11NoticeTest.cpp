@@ -1,0 +1,283 @@
+// Notices from the X11 backend: to the desktop's notification server on the session bus (here
+// python3-dbusmock's notification daemon, which logs every call), and the program's own notice box
+// where no server answers.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/X11Backend.h"
+#include "tests/support/AccessibilityBus.h"
+#include "tests/support/Xvfb.h"
+
+#include <X11/Xatom.h>
+#include "tests/support/XClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How long a wait for something that must come may take: only a failure waits this long.
+constexpr auto kPatience = 20s;
+const char* const kPython = "/usr/bin/python3";
+
+const TNotice kWarning{"drive:1", "Drive D: is almost full", "d: [USB] 700 MB free of 16000 MB (95 % used)",
+                       TNotice::Level::Warning};
+const TNotice kUrgent{"drive:1", "Drive D: is almost full", "d: [USB] 80 MB free of 16000 MB (99 % used)",
+                      TNotice::Level::Urgent};
+const TNotice kOther{"drive:2", "Drive E: is almost full", "e: /srv 10 MB free of 900 MB (98 % used)",
+                     TNotice::Level::Warning};
+
+// A process the test started, ended with it.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& argv) {
+    FPid = fork();
+    if (FPid == 0) {
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, STDOUT_FILENO);
+      dup2(devnull, STDERR_FILENO);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+ private:
+  pid_t FPid = -1;
+};
+
+bool NotificationServerOnBus() {
+  return AccessibilityBus::Run(
+             "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+             "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications")
+             .find("boolean true") != std::string::npos;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The log's lines for `member`, each without its time stamp.
+std::vector<std::string> Calls(const std::string& log, const std::string& member) {
+  std::vector<std::string> calls;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    if (blank != std::string::npos && line.compare(blank + 1, member.size() + 1, member + " ") == 0)
+      calls.push_back(line.substr(blank + 1));
+  }
+  return calls;
+}
+
+class X11NoticeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!OnPath("dbus-daemon") || !OnPath("dbus-send")) GTEST_SKIP() << "dbus-daemon or dbus-send is not installed";
+    ASSERT_EQ(FServer.Start(), "");
+    Peer = XOpenDisplay(FServer.Name().c_str());
+    ASSERT_NE(Peer, nullptr);
+    ASSERT_EQ(FBus.StartSession(), "");
+  }
+  void TearDown() override {
+    FBackend.reset();
+    FDaemon.reset();
+    if (Peer) XCloseDisplay(Peer);
+  }
+
+  // The notification daemon on the session bus, logging into FLog.
+  void StartDaemon() {
+    if (std::system((std::string(kPython) + " -c 'import dbusmock' 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "python3-dbusmock is not installed";
+    FDaemon = std::make_unique<Child>(
+        std::vector<std::string>{kPython, "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog.path});
+    ASSERT_TRUE(Until(NotificationServerOnBus)) << "the notification daemon did not start";
+  }
+  // A server that takes the name and never reads a call.
+  void StartSilentServer() {
+    FDaemon = std::make_unique<Child>(
+        std::vector<std::string>{kPython, "-c",
+                                 "import dbus, time\n"
+                                 "dbus.SessionBus().request_name('org.freedesktop.Notifications')\n"
+                                 "time.sleep(3600)\n"});
+    ASSERT_TRUE(Until(NotificationServerOnBus)) << "the silent server did not start";
+  }
+
+  // The main window, made, shown and painted once, as the program has it before its first pass.
+  X11Backend& Open() {
+    FBackend = std::make_unique<X11Backend>(X11Backend::Options{FServer.Name()});
+    EXPECT_TRUE(FBackend->Create(40, 30, 292, 331, "Quenlow"));
+    FBackend->Show();
+    const Surface first(292, 331);
+    FBackend->Present(first, first.bounds());
+    return *FBackend;
+  }
+
+  // Runs the window's loop until `done` holds; false when it never did. Events seen go to `seen`.
+  bool Pump(const std::function<bool()>& done, std::vector<WindowEvent>* seen = nullptr) {
+    for (const auto deadline = Clock::now() + kPatience; !done();) {
+      if (Clock::now() >= deadline) return false;
+      if (const std::optional<WindowEvent> e = FBackend->WaitEvent(20); e && seen) seen->push_back(*e);
+    }
+    return true;
+  }
+  // Waits, without the window's loop, until `done` holds.
+  static bool Until(const std::function<bool()>& done) {
+    for (const auto deadline = Clock::now() + kPatience; !done(); std::this_thread::sleep_for(10ms))
+      if (Clock::now() >= deadline) return false;
+    return true;
+  }
+
+  Window Box() const { return Window(FBackend->NoticeBoxId()); }
+  bool BoxShown() {
+    XWindowAttributes a{};
+    return Box() && XGetWindowAttributes(Peer, Box(), &a) && a.map_state == IsViewable;
+  }
+  std::string Log() const { return ReadFile(FLog.path); }
+
+  struct TempFile {
+    TempFile() {
+      char name[] = "/tmp/quenlow-notices-XXXXXX";
+      close(mkstemp(name));
+      path = name;
+    }
+    ~TempFile() { unlink(path.c_str()); }
+    std::string path;
+  };
+
+  Display* Peer = nullptr;
+  AccessibilityBus FBus;
+  TempFile FLog;
+  std::unique_ptr<Child> FDaemon;
+  std::unique_ptr<X11Backend> FBackend;
+
+ private:
+  Xvfb FServer;
+};
+
+// Warnings go to the desktop: a drive's urgent warning replaces its first (replaces_id), another
+// drive has its own, and a withdrawn notice is closed. Only a note goes to the box.
+TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveReplacesItsLast) {
+  StartDaemon();
+  X11Backend& b = Open();
+  b.Notify(kWarning);  // before the bus is up, as the first pass is: it waits for the link
+  ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 1; })) << Log();
+  b.Notify(kUrgent);
+  b.Notify(kOther);
+  ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 3; })) << Log();
+  const std::vector<std::string> notify = Calls(Log(), "Notify");
+  EXPECT_EQ(notify[0],
+            "Notify \"Quenlow\" 0 \"quenlow\" \"Drive D: is almost full\" \"d: [USB] 700 MB free of 16000 MB (95 % "
+            "used)\" [] {\"urgency\": 1, \"desktop-entry\": \"quenlow\"} -1");
+  EXPECT_EQ(notify[1],
+            "Notify \"Quenlow\" 1 \"quenlow\" \"Drive D: is almost full\" \"d: [USB] 80 MB free of 16000 MB (99 % "
+            "used)\" [] {\"urgency\": 2, \"desktop-entry\": \"quenlow\"} -1");
+  EXPECT_TRUE(notify[2].starts_with("Notify \"Quenlow\" 0 \"quenlow\" \"Drive E: is almost full\"")) << notify[2];
+
+  b.Withdraw(kUrgent.key);
+  ASSERT_TRUE(Pump([&] { return !Calls(Log(), "CloseNotification").empty(); })) << Log();
+  EXPECT_EQ(Calls(Log(), "CloseNotification"), std::vector<std::string>{"CloseNotification 1"});
+  b.Notify(kWarning);  // warned again later: a new notification, replacing nothing
+  ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 4; })) << Log();
+  EXPECT_TRUE(Calls(Log(), "Notify")[3].starts_with("Notify \"Quenlow\" 0 ")) << Calls(Log(), "Notify")[3];
+
+  TNotice note{"settings", "Quenlow", "quenlow.conf, line 3: warn-at = lots", TNotice::Level::Note};
+  b.Notify(note);
+  EXPECT_TRUE(BoxShown() || Pump([&] { return BoxShown(); })) << "a note goes to the program's own box";
+  EXPECT_EQ(Calls(Log(), "Notify").size(), 4u) << "a note went to the desktop";
+}
+
+// Where no server answers, the program's own box: one at a time, a newer notice replacing its
+// text; it takes no focus, closes when its notice is withdrawn or the user closes it.
+TEST_F(X11NoticeTest, WhereNoServerAnswersTheProgramsOwnBoxShowsOneNoticeAtATime) {
+  struct Case {
+    const char* name;
+    bool bus;  // a session bus without a notification server (ServiceUnknown), or no bus at all
+  };
+  for (const Case& c : {Case{"no server on the bus", true}, Case{"no session bus", false}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    X11Backend& b = Open();
+    b.Notify(kWarning);
+    ASSERT_TRUE(Pump([&] { return BoxShown(); })) << "no box appeared";
+    const Window first = Box();
+
+    XWMHints* hints = XGetWMHints(Peer, first);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE((hints->flags & InputHint) && !hints->input) << "the box would take the focus";
+    XFree(hints);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(Peer, first, XInternAtom(Peer, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM, &type,
+                       &format, &count, &after, &data);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(*reinterpret_cast<Atom*>(data), XInternAtom(Peer, "_NET_WM_WINDOW_TYPE_NOTIFICATION", False));
+    XFree(data);
+
+    b.Notify(kOther);
+    ASSERT_TRUE(Pump([&] { return Box() == first && BoxShown(); }));
+    char* title = nullptr;
+    ASSERT_TRUE(Pump([&] {
+      if (title) XFree(title);
+      title = nullptr;
+      return XFetchName(Peer, first, &title) && std::string(title) == kOther.title;
+    })) << "the box still shows the first notice";
+    XFree(title);
+
+    b.Withdraw(kWarning.key);
+    EXPECT_EQ(Box(), first) << "the box closed when a notice it does not show was withdrawn";
+    b.Withdraw(kOther.key);
+    EXPECT_EQ(Box(), 0u) << "the box stayed after its notice was withdrawn";
+
+    b.Notify(kUrgent);
+    ASSERT_TRUE(Pump([&] { return BoxShown(); }));
+    SendDeleteWindow(Peer, Box());
+    EXPECT_TRUE(Pump([&] { return Box() == 0; })) << "the box did not close at the window manager's asking";
+    FBackend.reset();
+  }
+}
+
+// A server that takes the call and never answers: the window goes on meanwhile, and after the
+// time the program allows, the box shows the notice.
+TEST_F(X11NoticeTest, AServerThatNeverAnswersHoldsNothingAndTheBoxAppearsInTheEnd) {
+  StartSilentServer();
+  X11Backend& b = Open();
+  b.Notify(kWarning);
+  // The notice is out once the link is up; the window still follows a resize from outside.
+  std::vector<WindowEvent> seen;
+  XResizeWindow(Peer, Window(b.WindowId()), 292, 200);
+  XSync(Peer, False);
+  ASSERT_TRUE(Pump([&] { return !seen.empty() && seen.back().kind == WindowEvent::Kind::Resize; }, &seen));
+  EXPECT_EQ(Box(), 0u) << "the box came before the window took a resize";
+  EXPECT_TRUE(Pump([&] { return BoxShown(); })) << "no box once the server kept silent";
+}
+
+}  // namespace
