@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/x11/X11Backend.h"
+#include "ui/TForm.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/Xvfb.h"
 
@@ -161,6 +162,32 @@ class X11NoticeTest : public ::testing::Test {
   }
   std::string Log() const { return ReadFile(FLog.path); }
 
+  // The lines a screen reader's probe (tests/e2e/atspi_probe.py) prints, while the window's loop,
+  // which answers its calls, goes on.
+  std::vector<std::string> Probe(const std::string& arguments) {
+    const std::string command =
+        std::string(kPython) + " " + QUENLOW_SOURCE_DIR + "/tests/e2e/atspi_probe.py " + arguments + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return {};
+    fcntl(fileno(out), F_SETFL, O_NONBLOCK);
+    std::string text;
+    bool ended = false;
+    Pump([&] {
+      char buffer[4096];
+      for (ssize_t n; (n = read(fileno(out), buffer, sizeof buffer)) != 0;) {
+        if (n < 0) return false;
+        text.append(buffer, std::size_t(n));
+      }
+      return ended = true;
+    });
+    pclose(out);
+    if (!ended) ADD_FAILURE() << "the probe did not finish";
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
+    return lines;
+  }
+
   struct TempFile {
     TempFile() {
       char name[] = "/tmp/quenlow-notices-XXXXXX";
@@ -170,6 +197,8 @@ class X11NoticeTest : public ::testing::Test {
     ~TempFile() { unlink(path.c_str()); }
     std::string path;
   };
+
+  const std::string& FServerName() const { return FServer.Name(); }
 
   Display* Peer = nullptr;
   AccessibilityBus FBus;
@@ -278,6 +307,24 @@ TEST_F(X11NoticeTest, AServerThatNeverAnswersHoldsNothingAndTheBoxAppearsInTheEn
   ASSERT_TRUE(Pump([&] { return !seen.empty() && seen.back().kind == WindowEvent::Kind::Resize; }, &seen));
   EXPECT_EQ(Box(), 0u) << "the box came before the window took a resize";
   EXPECT_TRUE(Pump([&] { return BoxShown(); })) << "no box once the server kept silent";
+}
+
+// A screen reader finds the box as an alert beside the window, its text as its name, until it
+// closes; the window's own tree stays as it is.
+TEST_F(X11NoticeTest, AScreenReaderFindsTheBoxAsAnAlertBesideTheWindow) {
+  if (const std::string why = AccessibilityBus::Missing(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(FBus.StartLauncher(FServerName(), true));
+  X11Backend& b = Open();
+  TForm form(nullptr, &b);
+  form.SetCaption("Quenlow");
+  b.SetAccessibleRoot(&form);
+  b.Notify(kWarning);  // no notification server on this bus
+  ASSERT_TRUE(Pump([&] { return BoxShown(); }));
+  EXPECT_EQ(Probe("tree quenlow 20"),
+            (std::vector<std::string>{"0\tapplication\tquenlow", "1\tframe\tQuenlow", "1\talert\t" + kWarning.text}));
+  b.Withdraw(kWarning.key);
+  EXPECT_EQ(Probe("tree quenlow 20"), (std::vector<std::string>{"0\tapplication\tquenlow", "1\tframe\tQuenlow"}));
+  b.SetAccessibleRoot(nullptr);
 }
 
 }  // namespace
