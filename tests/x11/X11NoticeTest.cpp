@@ -2,6 +2,7 @@
 // python3-dbusmock's notification daemon, which logs every call), and the program's own notice box
 // where no server answers.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/atspi/DesktopNotifier.h"
 #include "platform/x11/X11Backend.h"
-#include "ui/TForm.h"
 #include "tests/support/AccessibilityBus.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/Xvfb.h"
+#include "ui/TForm.h"
 
 #include <X11/Xatom.h>
 #include "tests/support/XClient.h"
@@ -42,23 +45,31 @@ const TNotice kUrgent{"drive:1", "Drive D: is almost full", "d: [USB] 80 MB free
 const TNotice kOther{"drive:2", "Drive E: is almost full", "e: /srv 10 MB free of 900 MB (98 % used)",
                      TNotice::Level::Warning};
 
-// A process the test started, ended with it.
+// A process the test started, ended with it; what it prints is read a line at a time.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& argv) {
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+  explicit Child(const std::vector<std::string>& argv, const Environment& environment = {}) {
+    int out[2];
+    if (pipe(out) != 0) return;
     FPid = fork();
     if (FPid == 0) {
       const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, STDOUT_FILENO);
+      dup2(out[1], STDOUT_FILENO);
       dup2(devnull, STDERR_FILENO);
+      close(out[0]);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
       execv(args[0], args.data());
       _exit(127);
     }
+    close(out[1]);
+    FOut = out[0];
   }
   ~Child() {
+    if (FOut >= 0) close(FOut);
     if (FPid <= 0) return;
     kill(FPid, SIGTERM);
     waitpid(FPid, nullptr, 0);
@@ -66,8 +77,27 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
+  // The next line it prints, without its newline; empty when none came in kPatience.
+  std::string Line() {
+    const auto deadline = Clock::now() + kPatience;
+    for (std::size_t end; (end = FPending.find('\n')) == std::string::npos;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd p{FOut, POLLIN, 0};
+      char buffer[256];
+      ssize_t n = 0;
+      if (left <= 0 || poll(&p, 1, int(left)) <= 0 || (n = read(FOut, buffer, sizeof buffer)) <= 0) return {};
+      FPending.append(buffer, std::size_t(n));
+    }
+    const std::size_t end = FPending.find('\n');
+    std::string line = FPending.substr(0, end);
+    FPending.erase(0, end + 1);
+    return line;
+  }
+
  private:
   pid_t FPid = -1;
+  int FOut = -1;
+  std::string FPending;
 };
 
 bool NotificationServerOnBus() {
@@ -120,13 +150,22 @@ class X11NoticeTest : public ::testing::Test {
         std::vector<std::string>{kPython, "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog.path});
     ASSERT_TRUE(Until(NotificationServerOnBus)) << "the notification daemon did not start";
   }
-  // A server that takes the name and never reads a call.
+  // A server that takes every call and never answers; it prints "asked" for each Notify.
   void StartSilentServer() {
-    FDaemon = std::make_unique<Child>(
-        std::vector<std::string>{kPython, "-c",
-                                 "import dbus, time\n"
-                                 "dbus.SessionBus().request_name('org.freedesktop.Notifications')\n"
-                                 "time.sleep(3600)\n"});
+    FDaemon = std::make_unique<Child>(std::vector<std::string>{kPython, "-c", R"(
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+class Silent(dbus.service.Object):
+    @dbus.service.method('org.freedesktop.Notifications', in_signature='susssasa{sv}i', out_signature='u',
+                         async_callbacks=('reply', 'error'))
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout, reply, error):
+        print('asked', flush=True)
+bus = dbus.SessionBus()
+name = dbus.service.BusName('org.freedesktop.Notifications', bus)
+Silent(bus, '/org/freedesktop/Notifications')
+GLib.MainLoop().run()
+)"});
     ASSERT_TRUE(Until(NotificationServerOnBus)) << "the silent server did not start";
   }
 
@@ -184,7 +223,8 @@ class X11NoticeTest : public ::testing::Test {
     if (!ended) ADD_FAILURE() << "the probe did not finish";
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
     return lines;
   }
 
@@ -294,19 +334,47 @@ TEST_F(X11NoticeTest, WhereNoServerAnswersTheProgramsOwnBoxShowsOneNoticeAtATime
   }
 }
 
-// A server that takes the call and never answers: the window goes on meanwhile, and after the
-// time the program allows, the box shows the notice.
-TEST_F(X11NoticeTest, AServerThatNeverAnswersHoldsNothingAndTheBoxAppearsInTheEnd) {
+// The notice box, as another client finds it on the screen; 0 while there is none.
+Window FindBox(Display* d) {
+  const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom notification = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NOTIFICATION", False);
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, children[i], type, 0, 1, False, XA_ATOM, &actual, &format, &items, &after, &data) ==
+            Success &&
+        items == 1 && *reinterpret_cast<Atom*>(data) == notification)
+      found = children[i];
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A server that takes the call and never answers, with the program's clock held: the window goes
+// on meanwhile, and only once the clock has moved on by the time allowed does the box show.
+TEST_F(X11NoticeTest, AServerThatNeverAnswersHoldsNothingAndTheBoxAppearsOnceTheTimeIsUp) {
   StartSilentServer();
-  X11Backend& b = Open();
-  b.Notify(kWarning);
-  // The notice is out once the link is up; the window still follows a resize from outside.
-  std::vector<WindowEvent> seen;
-  XResizeWindow(Peer, Window(b.WindowId()), 292, 200);
+  HeldClock clock;
+  Child::Environment environment = clock.Environment();
+  environment.emplace_back("DISPLAY", FServerName());
+  Child window({NOTICE_PROBE}, environment);
+  const std::string id = window.Line();
+  ASSERT_TRUE(id.starts_with("window ")) << id;
+  ASSERT_EQ(FDaemon->Line(), "asked") << "the notice did not reach the server";
+
+  XResizeWindow(Peer, Window(std::stoul(id.substr(7))), 292, 200);
   XSync(Peer, False);
-  ASSERT_TRUE(Pump([&] { return !seen.empty() && seen.back().kind == WindowEvent::Kind::Resize; }, &seen));
-  EXPECT_EQ(Box(), 0u) << "the box came before the window took a resize";
-  EXPECT_TRUE(Pump([&] { return BoxShown(); })) << "no box once the server kept silent";
+  EXPECT_EQ(window.Line(), "resize 292x200") << "the window no longer follows";
+  EXPECT_EQ(FindBox(Peer), 0u) << "the box came before the time was up";
+
+  clock.Advance(std::chrono::milliseconds(DesktopNotifier::AnswerMs));
+  EXPECT_TRUE(Until([&] { return FindBox(Peer) != 0; })) << "no box once the server kept silent";
 }
 
 // A screen reader finds the box as an alert beside the window, its text as its name, until it
