@@ -12,6 +12,13 @@ namespace {
 constexpr long BoxEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
 constexpr int ScreenMargin = 16;
 
+// What a screen reader reads: the text, its lines run together.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
+}
+
 }  // namespace
 
 X11NoticeBox::X11NoticeBox(X11State& s) : S(s) {}
@@ -25,7 +32,7 @@ X11NoticeBox::~X11NoticeBox() {
 void X11NoticeBox::Show(const TNotice& notice) {
   const int n = S.scale;
   FKey = notice.key;
-  FText = notice.text;
+  FText = OneLine(notice.text);
   FView = std::make_unique<ErrorBoxView>(notice.title, notice.text, ErrorBoxView::Icon::Warning);
   FImage = std::make_unique<X11Image>(S.display, S.visual, S.depth, S.allowShm, n, S.allowRender);
   FTracking = false;
@@ -60,7 +67,7 @@ void X11NoticeBox::Show(const TNotice& notice) {
   SetMotifHints(S, FWindow, mwm::FuncMove | mwm::FuncClose, mwm::DecorBorder | mwm::DecorTitle | mwm::DecorMenu);
   if (made) XMapWindow(S.display, FWindow);
   Paint();
-  if (OnChange) OnChange(notice.text);
+  if (OnChange) OnChange(FText);
 }
 
 void X11NoticeBox::Withdraw(std::string_view key) {

@@ -29,9 +29,10 @@ class X11NoticeBox {
   // True when `e` was the box's.
   bool Handle(const XEvent& e);
   Window Id() const { return FWindow; }
+  // Its text as a screen reader reads it, on one line.
   const std::string& Text() const { return FText; }
 
-  // The text the box shows, each time it changes; nothing once it has closed.
+  // Its text as a screen reader reads it, each time it changes; nothing once it has closed.
   std::function<void(const std::optional<std::string>&)> OnChange;
 
  private:

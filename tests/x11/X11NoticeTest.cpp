@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = 20s;
 const char* const kPython = "/usr/bin/python3";
 
-const TNotice kWarning{"drive:1", "Drive D: is almost full", "d: [USB] 700 MB free of 16000 MB (95 % used)",
+const TNotice kWarning{"drive:1", "Drive D: is almost full", "d: [USB]\n700 MB free of 16000 MB (95 % used)",
                        TNotice::Level::Warning};
 const TNotice kUrgent{"drive:1", "Drive D: is almost full", "d: [USB] 80 MB free of 16000 MB (99 % used)",
                       TNotice::Level::Urgent};
@@ -114,14 +114,22 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The log's lines for `member`, each without its time stamp.
+// The log's calls of `member`, each without its time stamp. A call takes a line, and more where a
+// text in it holds line breaks: only a call's first line begins with a time stamp.
 std::vector<std::string> Calls(const std::string& log, const std::string& member) {
   std::vector<std::string> calls;
   std::istringstream in(log);
+  bool taking = false;
   for (std::string line; std::getline(in, line);) {
     const std::size_t blank = line.find(' ');
-    if (blank != std::string::npos && line.compare(blank + 1, member.size() + 1, member + " ") == 0)
-      calls.push_back(line.substr(blank + 1));
+    const bool stamped = blank != std::string::npos && blank >= 12 && line.find_first_not_of("0123456789.") == blank &&
+                         line.find('.') < blank;
+    if (stamped) {
+      taking = line.compare(blank + 1, member.size() + 1, member + " ") == 0;
+      if (taking) calls.push_back(line.substr(blank + 1));
+    } else if (taking) {
+      calls.back() += "\n" + line;
+    }
   }
   return calls;
 }
@@ -262,7 +270,7 @@ TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveRe
   ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 3; })) << Log();
   const std::vector<std::string> notify = Calls(Log(), "Notify");
   EXPECT_EQ(notify[0],
-            "Notify \"Quenlow\" 0 \"quenlow\" \"Drive D: is almost full\" \"d: [USB] 700 MB free of 16000 MB (95 % "
+            "Notify \"Quenlow\" 0 \"quenlow\" \"Drive D: is almost full\" \"d: [USB]\n700 MB free of 16000 MB (95 % "
             "used)\" [] {\"urgency\": 1, \"desktop-entry\": \"quenlow\"} -1");
   EXPECT_EQ(notify[1],
             "Notify \"Quenlow\" 1 \"quenlow\" \"Drive D: is almost full\" \"d: [USB] 80 MB free of 16000 MB (99 % "
@@ -389,7 +397,8 @@ TEST_F(X11NoticeTest, AScreenReaderFindsTheBoxAsAnAlertBesideTheWindow) {
   b.Notify(kWarning);  // no notification server on this bus
   ASSERT_TRUE(Pump([&] { return BoxShown(); }));
   EXPECT_EQ(Probe("tree quenlow 20"),
-            (std::vector<std::string>{"0\tapplication\tquenlow", "1\tframe\tQuenlow", "1\talert\t" + kWarning.text}));
+            (std::vector<std::string>{"0\tapplication\tquenlow", "1\tframe\tQuenlow",
+                                      "1\talert\td: [USB] 700 MB free of 16000 MB (95 % used)"}));
   b.Withdraw(kWarning.key);
   EXPECT_EQ(Probe("tree quenlow 20"), (std::vector<std::string>{"0\tapplication\tquenlow", "1\tframe\tQuenlow"}));
   b.SetAccessibleRoot(nullptr);
