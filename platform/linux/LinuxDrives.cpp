@@ -174,16 +174,19 @@ std::string LinuxDrives::NameOf(const MountEntry& m) const {
 DriveAnswer LinuxDrives::Ask(DriveNumber number, const Drive&) {
   const MountEntry* m = FLetters.At(number);
   if (!m) return {};
-  if (FStatvfs) return {AskStatvfs(FStatvfs, m->mountPoint), std::nullopt};
+  if (FStatvfs) return {AskStatvfs(FStatvfs, m->mountPoint), std::nullopt, {}};
   return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, m->mountPoint),
-          std::nullopt};
+          std::nullopt,
+          {}};
 }
 
 std::unique_ptr<DriveWorker> LinuxDrives::MakeWorker(DriveNumber number, const Drive&) {
   const MountEntry* m = FLetters.At(number);
   if (!m) return nullptr;
   if (!FStatvfs) return StatvfsChild::Open(m->mountPoint);
-  return ThreadWorker::Open([statvfs = FStatvfs, path = m->mountPoint] { return DriveAnswer{AskStatvfs(statvfs, path), {}}; });
+  return ThreadWorker::Open([statvfs = FStatvfs, path = m->mountPoint] {
+    return DriveAnswer{AskStatvfs(statvfs, path), {}, {}};
+  });
 }
 
 char LinuxDrives::CurrentDrive() {
