@@ -218,4 +218,15 @@ TEST_F(NoticeTest, ADriveWarnsOnceAtTheLevelThenUrgentlyAndAgainOnlyAfterItWasFr
   EXPECT_EQ(Notified().size(), 4u) << "D, back at 96 after 93, warned again";
 }
 
+// The first pass runs before the session bus is reached: a drive already over the level then
+// warns once the link is up.
+TEST_F(NoticeTest, ADriveAlreadyFullAtTheStartWarnsOnceTheBusIsReached) {
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.995), 99);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_EQ(Summary(Notified()[0]), "0 2 99 D");
+}
+
 }  // namespace
