@@ -16,10 +16,11 @@ class DBusLink;
 class DBusWriter;
 class TForm;
 
-// The window's accessible tree on the accessibility bus (AT-SPI 2). Asks the session bus (over the
-// program's shared link) whether accessibility is on, and only then connects to the accessibility bus and registers the
-// application with the registry; follows the setting while the program runs, and registers again
-// when the registry or the bus comes back. Nothing here waits on a bus: the window's wait polls it.
+// The window's accessible tree on the accessibility bus (AT-SPI 2). Asks the session bus, over the
+// program's shared link, whether accessibility is on, and only then connects to the accessibility
+// bus and registers the application with the registry; follows the setting while the program runs,
+// and registers again when the registry or the bus comes back. Nothing here waits on a bus: the
+// window's wait polls it.
 class AtspiBridge final : public PollSource, public TAccListener, public SessionBusClient {
  public:
   using Clock = std::chrono::steady_clock;

@@ -267,7 +267,8 @@ bool AtspiDispatcher::WriteProperty(const Target& t, std::string_view iface, std
   if (iface == AccessibleIface) {
     if (name == "Name") string(c ? c->AccName() : std::string("quenlow"));
     else if (name == "Description" || name == "Locale" || name == "AccessibleId") string("");
-    else if (name == "ChildCount") int32(c ? int(c->AccChildren().size()) : (FObjects.Form() ? 1 : 0) + (alert ? 1 : 0));
+    else if (name == "ChildCount")
+      int32(c ? int(c->AccChildren().size()) : (FObjects.Form() ? 1 : 0) + (alert ? 1 : 0));
     else if (name == "Parent") {
       w.Open(DBUS_TYPE_VARIANT, "(so)");
       if (t.root) w.Reference(parentBus, parentPath);
