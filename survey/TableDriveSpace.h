@@ -42,7 +42,7 @@ class TableDriveSpace final : public DriveSpace {
   void Set(DriveFigures figures) {
     if (figures.drive < 1 || figures.drive > kLastDrive) return;
     if (figures.key.empty()) figures.key = "fs";
-    if (figures.name.empty()) figures.name = {char(DriveLetter(figures.drive) - 'A' + 'a'), ':'};
+    if (figures.name.empty()) figures.name.append(1, char(DriveLetter(figures.drive) - 'A' + 'a')).append(1, ':');
     FDrives[figures.drive] = std::move(figures);
   }
   void Remove(DriveNumber drive) {

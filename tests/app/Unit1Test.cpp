@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
@@ -278,6 +279,23 @@ TEST_F(MainWindow, WarningsOffTellNothing) {
   Make({3});
   Form1->Click();
   EXPECT_TRUE(backend.Notices().empty());
+}
+
+TEST_F(MainWindow, SettingsProblemsGoToTheNoticeBoxOnceTheFirstFrameIsShown) {
+  Make({3});
+  TellAfterFirstFrame(*app, {"quenlow: q.ini:2: one", "quenlow: q.ini:5: two"});
+  EXPECT_TRUE(backend.Notices().empty());
+  Form1->Show();
+  now += std::chrono::milliseconds(1);
+  EXPECT_TRUE(app->HandleMessage(0));
+  EXPECT_GE(backend.PresentCount(), 1);
+  ASSERT_EQ(backend.Notices().size(), 1u);
+  EXPECT_EQ(backend.Notices()[0].key, "settings");
+  EXPECT_EQ(backend.Notices()[0].text, "quenlow: q.ini:2: one\nquenlow: q.ini:5: two");
+  EXPECT_EQ(backend.Notices()[0].level, TNotice::Level::Note);
+  now += std::chrono::milliseconds(5);
+  app->HandleMessage(0);
+  EXPECT_EQ(backend.Notices().size(), 1u) << "told once";
 }
 
 TEST(GaugePercent, IsWhatTheGaugeDraws) {
