@@ -139,6 +139,50 @@ class NoticeTest : public ::testing::Test {
     ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
                       std::to_string(kBand.x) + " " + std::to_string(kBand.y) + " click 1"));
   }
+  // Waits until the program has handled what came before: it takes its width back after a resize.
+  bool RoundTrip() {
+    XResizeWindow(FDisplay, FWindow, 400, 331);
+    XSync(FDisplay, False);
+    return WaitFor(
+        [&] {
+          XWindowAttributes a{};
+          XGetWindowAttributes(FDisplay, FWindow, &a);
+          return a.width == 292;
+        },
+        kPatience);
+  }
+  // Waits until whatever the program has sent the notification daemon so far is in the log. The
+  // program answers a ping on its session link (libdbus does) after all it sent there before, and
+  // the daemon takes its calls in the order the bus hands them over, so once the daemon has
+  // answered a call made after that answer, the program's calls are behind it.
+  bool Settled() {
+    std::string name;
+    const bool found = WaitFor(
+        [&] {
+          const std::string names = AccessibilityBus::Run(
+              "dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames");
+          for (std::size_t at = 0; (at = names.find("string \":", at)) != std::string::npos;) {
+            const std::size_t end = names.find('"', at + 8);
+            const std::string candidate = names.substr(at + 8, end - at - 8);
+            const std::string pid = AccessibilityBus::Run(
+                "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+                "org.freedesktop.DBus.GetConnectionUnixProcessID string:" +
+                candidate);
+            if (pid.find("uint32 " + std::to_string(FProgram->Pid())) != std::string::npos) name = candidate;
+            at = end;
+          }
+          return !name.empty();
+        },
+        kPatience);
+    return found &&
+           AccessibilityBus::Run("dbus-send --session --print-reply --dest=" + name +
+                                 " / org.freedesktop.DBus.Peer.Ping")
+                   .find("method return") != std::string::npos &&
+           AccessibilityBus::Run(
+               "dbus-send --session --print-reply --dest=org.freedesktop.Notifications "
+               "/org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation")
+                   .find("method return") != std::string::npos;
+  }
   std::vector<std::string> Notified() const { return Calls(FLog, "Notify"); }
   std::vector<std::string> Closed() const { return Calls(FLog, "CloseNotification"); }
   bool NotifiedCount(std::size_t count) {
@@ -227,6 +271,17 @@ TEST_F(NoticeTest, ADriveAlreadyFullAtTheStartWarnsOnceTheBusIsReached) {
   Start();
   ASSERT_TRUE(NotifiedCount(1));
   EXPECT_EQ(Summary(Notified()[0]), "0 2 99 D");
+}
+
+TEST_F(NoticeTest, WithWarningsOffAFullDriveTellsNothing) {
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.995), 99);
+  Start({"--warn-at", "off"});
+  Survey();
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+  EXPECT_EQ(Notified(), std::vector<std::string>{});
 }
 
 }  // namespace
