@@ -66,11 +66,15 @@ TDriveType TypeOf(const MountEntry& m, const std::string& sysfs) {
 // udev names a by-label link with each blank, backslash and byte it will not keep as \xNN.
 std::string DecodeUdevName(std::string_view name) {
   const auto hex = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
   };
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 && hex(name[i + 3]) >= 0) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 &&
+        hex(name[i + 3]) >= 0) {
       out += char(hex(name[i + 2]) * 16 + hex(name[i + 3]));
       i += 3;
     } else {
@@ -197,7 +201,8 @@ char LinuxDrives::CurrentDrive() {
   const MountEntry* holder = nullptr;
   for (const MountEntry& m : FTable) {
     const std::string_view point = m.mountPoint;
-    const bool holds = cwd.starts_with(point) && (point == "/" || cwd.size() == point.size() || cwd[point.size()] == '/');
+    const bool holds =
+        cwd.starts_with(point) && (point == "/" || cwd.size() == point.size() || cwd[point.size()] == '/');
     if (holds && (!holder || point.size() >= holder->mountPoint.size())) holder = &m;
   }
   const DriveNumber d = holder ? FLetters.DriveOf(*holder) : 0;

@@ -46,7 +46,9 @@ struct FakeSystem final : DriveSystem {
   std::shared_ptr<State> FState;
 };
 
-DriveSystem::Drive Watched(std::string key = "k") { return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}}; }
+DriveSystem::Drive Watched(std::string key = "k") {
+  return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}};
+}
 
 // A deadline no answer misses, however slow the machine, where the case is not about the deadline.
 constexpr auto kPatient = 60s;
