@@ -268,14 +268,19 @@ TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveRe
   b.Notify(kUrgent);
   b.Notify(kOther);
   ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 3; })) << Log();
-  const std::vector<std::string> notify = Calls(Log(), "Notify");
-  EXPECT_EQ(notify[0],
+  // D's urgent warning waits for the id of its first; E's goes at once, so the two may come either way.
+  std::vector<std::string> d, e;
+  for (const std::string& call : Calls(Log(), "Notify"))
+    (call.find("\"Drive D: is almost full\"") != std::string::npos ? d : e).push_back(call);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0],
             "Notify \"Quenlow\" 0 \"quenlow\" \"Drive D: is almost full\" \"d: [USB]\n700 MB free of 16000 MB (95 % "
             "used)\" [] {\"urgency\": 1, \"desktop-entry\": \"quenlow\"} -1");
-  EXPECT_EQ(notify[1],
+  EXPECT_EQ(d[1],
             "Notify \"Quenlow\" 1 \"quenlow\" \"Drive D: is almost full\" \"d: [USB] 80 MB free of 16000 MB (99 % "
             "used)\" [] {\"urgency\": 2, \"desktop-entry\": \"quenlow\"} -1");
-  EXPECT_TRUE(notify[2].starts_with("Notify \"Quenlow\" 0 \"quenlow\" \"Drive E: is almost full\"")) << notify[2];
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_TRUE(e[0].starts_with("Notify \"Quenlow\" 0 \"quenlow\" \"Drive E: is almost full\"")) << e[0];
 
   b.Withdraw(kUrgent.key);
   ASSERT_TRUE(Pump([&] { return !Calls(Log(), "CloseNotification").empty(); })) << Log();
