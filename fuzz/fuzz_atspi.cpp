@@ -51,6 +51,7 @@ struct Tree {
     paths.push_back("/org/a11y/atspi/accessible/0");
     paths.push_back("/org/a11y/atspi/accessible/4294967297");
     paths.push_back("/");
+    paths.push_back(std::string(AtspiDispatcher::AlertPath));
   }
   HeadlessBackend backend;
   TForm form{nullptr, &backend};
@@ -141,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tree->panel->SetVisible(!(mode & 2));
   if (mode & 8) tree->RenewLabel();
   tree->label->SetVisible(!(mode & 4));
+  if (mode & 16) tree->dispatcher.alert = "d: [USB] 80 MB free of 16000 MB (99 % used)";
+  else tree->dispatcher.alert.reset();
   if (mode & 1) {
     DBusError error;
     dbus_error_init(&error);

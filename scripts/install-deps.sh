@@ -14,7 +14,7 @@ linux=(
   xvfb xdotool x11-utils x11-apps imagemagick
   e2fsprogs util-linux openssh-server openssh-client sshfs
   desktop-file-utils appstream man-db x11-xserver-utils file lintian
-  libdbus-1-dev dbus at-spi2-core python3-pyatspi
+  libdbus-1-dev dbus at-spi2-core python3-pyatspi python3-dbusmock
 )
 windows=(g++-mingw-w64-x86-64-posix icoutils googletest wine wine64)
 

@@ -66,6 +66,19 @@ void DrawErrorIcon(TCanvas& c, int left, int top) {
   }
 }
 
+// The classic warning icon: a yellow triangle with a black rim and a black exclamation mark.
+void DrawWarningIcon(TCanvas& c, int left, int top) {
+  for (int y = 1; y < IconSize - 1; ++y) {
+    const double halfWidth = (y - 1 + 0.5) * 15.0 / (IconSize - 3);
+    for (int x = 0; x < IconSize; ++x) {
+      const double dx = std::abs(x + 0.5 - IconSize / 2.0);
+      if (dx > halfWidth) continue;
+      const bool rim = dx > halfWidth - 1.5 || y >= IconSize - 3;
+      const bool mark = dx <= 1.5 && ((y >= 10 && y <= 21) || (y >= 24 && y <= 26));
+      c.SetPixel(left + x, top + y, rim || mark ? clBlack : clYellow);
+    }
+  }
+}
 
 // Every other pixel along the edge, as a focus rectangle is drawn.
 void FocusRect(TCanvas& c, const Rect& r) {
@@ -81,7 +94,7 @@ void FocusRect(TCanvas& c, const Rect& r) {
 
 }  // namespace
 
-ErrorBoxView::ErrorBoxView(std::string_view title, std::string_view message) {
+ErrorBoxView::ErrorBoxView(std::string_view title, std::string_view message, Icon icon) : FIconKind(icon) {
   const TCanvas measure;
   FLines = WrapText(measure, message);
   FLineHeight = measure.TextHeight("Ag");
@@ -105,7 +118,10 @@ void ErrorBoxView::Paint(Surface& surface) const {
   c.Brush.Color = clBtnFace;
   c.FillRect({0, 0, FWidth, FHeight});
 
-  DrawErrorIcon(c, FIcon.left, FIcon.top);
+  if (FIconKind == Icon::Warning)
+    DrawWarningIcon(c, FIcon.left, FIcon.top);
+  else
+    DrawErrorIcon(c, FIcon.left, FIcon.top);
 
   c.Font.SetColor(clWindowText);
   for (std::size_t i = 0; i < FLines.size(); ++i)

@@ -6,14 +6,17 @@
 #include "gfx/Rect.h"
 #include "gfx/Surface.h"
 
-// The error box as the program draws it, in the classic look: an error icon, the message
+// The error box as the program draws it, in the classic look: an error icon (a warning icon for
+// the notice box), the message
 // (wrapped at word boundaries to at most MaxTextWidth, and at each line break), and a default
 // OK button below, centred. The box is sized to the text.
 class ErrorBoxView {
  public:
   static constexpr int MaxTextWidth = 400;
 
-  ErrorBoxView(std::string_view title, std::string_view message);
+  enum class Icon { Error, Warning };
+
+  ErrorBoxView(std::string_view title, std::string_view message, Icon icon = Icon::Error);
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
@@ -29,6 +32,7 @@ class ErrorBoxView {
   void Paint(Surface& surface) const;
 
  private:
+  Icon FIconKind;
   std::vector<std::string> FLines;
   int FLineHeight = 0;
   int FWidth = 0;

@@ -4,7 +4,7 @@
 
 X11Accessibility::X11Accessibility(X11State& s, TForm& form)
     : S(s),
-      FBridge(form, AtspiBridge::Host{
+      FBridge(form, *s.session, AtspiBridge::Host{
                         [this] { return ScreenBusAddress(); },
                         [this] { return AtspiScreen{S.clientOrigin, S.scale}; },
                         [this](const WindowEvent& key) { S.deferred.push_back(key); },

@@ -18,6 +18,7 @@ class X11Accessibility {
   // Sees each event the window gets; true when it took the event (a key now asked about).
   bool Filter(const WindowEvent& e);
   void ForgetForm() { FBridge.ForgetForm(); }
+  void SetAlert(const std::optional<std::string>& text) { FBridge.SetAlert(text); }
 
  private:
   std::string ScreenBusAddress() const;

@@ -12,9 +12,12 @@
 #include "platform/DisplayScale.h"
 #include "platform/PollSource.h"
 #include "platform/WaitDeadline.h"
+#include "platform/linux/atspi/DesktopNotifier.h"
+#include "platform/linux/atspi/SessionBus.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11ErrorBox.h"
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11NoticeBox.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11State.h"
 
@@ -26,19 +29,24 @@ constexpr long MainEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
 constexpr int MaxClientHeight = 32767;
 
 // Returns when the connection has input, the time is up or a signal came; callers look again.
-// Another source of input (the accessibility bus) is waited on too, and served before returning.
-void WaitReadable(Display* d, int timeoutMs, PollSource* other = nullptr) {
+// Other sources of input (the session and accessibility buses) are waited on too, and each one
+// that is ready is served before returning.
+void WaitReadable(Display* d, int timeoutMs, const std::vector<PollSource*>& others = {}) {
   std::vector<pollfd> fds{{ConnectionNumber(d), POLLIN, 0}};
-  if (other) {
+  std::vector<std::size_t> firsts;  // each source's first descriptor in fds
+  for (PollSource* other : others) {
+    firsts.push_back(fds.size());
     other->Watch(fds);
     const int wanted = other->TimeLeftMs();
     if (wanted >= 0 && (timeoutMs < 0 || wanted < timeoutMs)) timeoutMs = wanted;
   }
+  firsts.push_back(fds.size());
   poll(fds.data(), nfds_t(fds.size()), timeoutMs);
-  if (!other) return;
-  bool ready = other->TimeLeftMs() == 0;
-  for (std::size_t i = 1; i < fds.size(); ++i) ready = ready || fds[i].revents != 0;
-  if (ready) other->Dispatch();
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    bool ready = others[k]->TimeLeftMs() == 0;
+    for (std::size_t i = firsts[k]; i < firsts[k + 1]; ++i) ready = ready || fds[i].revents != 0;
+    if (ready) others[k]->Dispatch();
+  }
 }
 
 bool ChooseVisual(X11State& s) {
@@ -84,6 +92,8 @@ void InternAtoms(X11State& s) {
       {"_NET_WM_WINDOW_TYPE", &X11Atoms::netWmWindowType},
       {"_NET_WM_WINDOW_TYPE_NORMAL", &X11Atoms::netWmWindowTypeNormal},
       {"_NET_WM_WINDOW_TYPE_DIALOG", &X11Atoms::netWmWindowTypeDialog},
+      {"_NET_WM_WINDOW_TYPE_NOTIFICATION", &X11Atoms::netWmWindowTypeNotification},
+      {"_NET_WM_USER_TIME", &X11Atoms::netWmUserTime},
       {"_NET_WM_STATE", &X11Atoms::netWmState},
       {"_NET_WM_STATE_MODAL", &X11Atoms::netWmStateModal},
       {"_NET_FRAME_EXTENTS", &X11Atoms::netFrameExtents},
@@ -341,11 +351,16 @@ X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
   S->allowShm = options.sharedMemory;
   S->allowRender = options.serverScales;
   S->scale = options.scale;
+  S->session = std::make_unique<SessionBus>();
+  S->notifier = std::make_unique<DesktopNotifier>(*S->session, [this](const TNotice& n) { ShowNoticeBox(n); });
 }
 
 X11Backend::~X11Backend() {
   if (S->accessibility) S->accessibility->ForgetForm();  // the application and its forms are gone
   S->accessibility.reset();
+  S->notifier.reset();
+  S->session.reset();
+  S->noticeBox.reset();
   if (!S->display) return;
   S->image.reset();
   if (S->gc) XFreeGC(S->display, S->gc);
@@ -455,21 +470,23 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
     while (XPending(S->display) > 0) {
       XEvent e;
       XNextEvent(S->display, &e);
-      if (AnswerPing(*S, e) || AnswerTakeFocus(*S, e)) continue;
+      if (AnswerPing(*S, e) || AnswerTakeFocus(*S, e) || (S->noticeBox && S->noticeBox->Handle(e))) continue;
       auto event = TranslateEvent(*S, e);
       if (event && !(accessibility && accessibility->Filter(*event))) return event;
     }
-    if (accessibility) {
-      accessibility->StartAfterFirstFrame();  // the frame went out with XPending's flush
-      if (!S->deferred.empty()) {             // keys the screen reader let through
-        const WindowEvent e = S->deferred.front();
-        S->deferred.pop_front();
-        return e;
-      }
+    // The session bus is looked for once the first frame went out with XPending's flush.
+    if (accessibility) accessibility->StartAfterFirstFrame();
+    if (S->image && !S->session->Started()) S->session->Start();
+    if (!S->deferred.empty()) {  // keys the screen reader let through
+      const WindowEvent e = S->deferred.front();
+      S->deferred.pop_front();
+      return e;
     }
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    WaitReadable(S->display, left, accessibility ? &accessibility->Source() : nullptr);
+    std::vector<PollSource*> sources{S->session.get()};
+    if (accessibility) sources.push_back(&accessibility->Source());
+    WaitReadable(S->display, left, sources);
   }
 }
 
@@ -486,7 +503,31 @@ void X11Backend::SetAccessibleRoot(TForm* form) {
   if (S->accessibility) S->accessibility->ForgetForm();
   S->accessibility.reset();
   if (form) S->accessibility = std::make_unique<X11Accessibility>(*S, *form);
+  if (S->accessibility && S->noticeBox && S->noticeBox->Id()) S->accessibility->SetAlert(S->noticeBox->Text());
 }
+
+void X11Backend::Notify(const TNotice& notice) { S->notifier->Notify(notice); }
+
+void X11Backend::Withdraw(std::string_view key) {
+  S->notifier->Withdraw(key);
+  if (S->noticeBox) S->noticeBox->Withdraw(key);
+}
+
+void X11Backend::ShowNoticeBox(const TNotice& notice) {
+  if (!Connect()) {  // nowhere to show it
+    std::fprintf(stderr, "%s: %s\n", notice.title.c_str(), notice.text.c_str());
+    return;
+  }
+  if (!S->noticeBox) {
+    S->noticeBox = std::make_unique<X11NoticeBox>(*S);
+    S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
+      if (S->accessibility) S->accessibility->SetAlert(text);
+    };
+  }
+  S->noticeBox->Show(notice);
+}
+
+unsigned long X11Backend::NoticeBoxId() const { return S->noticeBox ? S->noticeBox->Id() : 0; }
 
 const std::string& X11Backend::Error() const { return S->error; }
 

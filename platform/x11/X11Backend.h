@@ -36,6 +36,8 @@ class X11Backend final : public WindowBackend {
   void ShowError(std::string_view title, std::string_view message) override;
   FrameExtents Frame() const override { return {}; }
   void SetAccessibleRoot(TForm* form) override;
+  void Notify(const TNotice& notice) override;
+  void Withdraw(std::string_view key) override;
 
   // Why Create failed, e.g. "cannot open display :5"; empty after it succeeded.
   const std::string& Error() const;
@@ -50,7 +52,11 @@ class X11Backend final : public WindowBackend {
   bool ServerScales() const;
   // The scale the window is shown at; known once connected.
   int Scale() const;
+  // The notice box's X window id while it is up; 0 otherwise.
+  unsigned long NoticeBoxId() const;
 
  private:
+  void ShowNoticeBox(const TNotice& notice);
+
   std::unique_ptr<X11State> S;
 };

@@ -11,6 +11,9 @@
 #include "ui/WindowBackend.h"
 
 class X11Accessibility;
+class X11NoticeBox;
+class SessionBus;
+class DesktopNotifier;
 
 struct X11Atoms {
   Atom wmProtocols = 0;
@@ -25,6 +28,8 @@ struct X11Atoms {
   Atom netWmWindowType = 0;
   Atom netWmWindowTypeNormal = 0;
   Atom netWmWindowTypeDialog = 0;
+  Atom netWmWindowTypeNotification = 0;
+  Atom netWmUserTime = 0;
   Atom netWmState = 0;
   Atom netWmStateModal = 0;
   Atom netFrameExtents = 0;
@@ -62,6 +67,9 @@ struct X11State {
   std::deque<WindowEvent> deferred;  // what came for the main window while the error box was up,
                                      // and keys a screen reader let through
   std::bitset<256> keysDown;         // by keycode: a press of a key already down is a repeat
+  std::unique_ptr<SessionBus> session;  // the program's link to the session bus, looked for after the first frame
+  std::unique_ptr<DesktopNotifier> notifier;
+  std::unique_ptr<X11NoticeBox> noticeBox;  // where the desktop shows no notifications
   std::unique_ptr<X11Accessibility> accessibility;  // once the program hands over its form
 };
 

@@ -50,6 +50,7 @@ class AtspiBridgeTest : public ::testing::Test {
       ASSERT_TRUE(Pump([&] { return owned; })) << name;
     }
     desktop->AddMatch("type='signal',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'");
+    desktop->AddMatch("type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'");
     desktop->OnMessage = [this](DBusMessage* m) { OnDesktopMessage(m); };
 
     form.SetCaption("Quenlow");
@@ -65,8 +66,9 @@ class AtspiBridgeTest : public ::testing::Test {
       label->SetBounds(4 + 50 * int(&label - labels), 4, 40, 13);
       label->SetCaption("Size:");
     }
-    bridge = std::make_unique<AtspiBridge>(form, AtspiBridge::Host{[this] { return address; }});
-    bridge->Start(address);
+    session.Start(address);
+    bridge = std::make_unique<AtspiBridge>(form, session, AtspiBridge::Host{[this] { return address; }});
+    bridge->Start();
     ASSERT_TRUE(Pump([&] { return bridge->Registered(); })) << "the bridge did not register";
   }
   void TearDown() override {
@@ -79,9 +81,11 @@ class AtspiBridgeTest : public ::testing::Test {
     for (int i = 0; i < 500 && !done(); ++i) {
       std::vector<pollfd> fds;
       if (desktop) desktop->Watch(fds);
+      session.Watch(fds);
       if (bridge) bridge->Watch(fds);
       poll(fds.data(), nfds_t(fds.size()), 10);
       if (desktop) desktop->Dispatch();
+      session.Dispatch();
       if (bridge) bridge->Dispatch();
     }
     return done();
@@ -144,6 +148,7 @@ class AtspiBridgeTest : public ::testing::Test {
   std::unique_ptr<DBusLink> desktop;
   HeadlessBackend backend;
   TForm form{nullptr, &backend};
+  SessionBus session;
   TPanel* panel = nullptr;
   TLabel* labels[2] = {};
   std::unique_ptr<AtspiBridge> bridge;
@@ -176,6 +181,30 @@ TEST_F(AtspiBridgeTest, ADestroyedControlIsRemovedFromItsParentAndItsPathAnswers
   EXPECT_EQ(signals[0].detail, "remove");
   EXPECT_EQ(signals[0].index, 1);
   EXPECT_EQ(signals[0].child, path);
+}
+
+// The program's notice box is an object beside the window while it is up: told as a child added
+// to the application and removed from it, and answering until it goes.
+TEST_F(AtspiBridgeTest, TheNoticeBoxIsAnAlertBesideTheWindowWhileItIsUp) {
+  const std::string alert(AtspiDispatcher::AlertPath);
+  EXPECT_EQ(CallOn(alert, "org.a11y.atspi.Accessible", "GetRole"), DBUS_ERROR_UNKNOWN_OBJECT);
+  bridge->SetAlert("d: [USB] 80 MB free of 16000 MB (99 % used)");
+  ASSERT_EQ(CallOn(alert, "org.a11y.atspi.Accessible", "GetRole"), "");
+  bridge->SetAlert("e: /srv 10 MB free of 900 MB (98 % used)");  // a newer notice: the same object
+  bridge->SetAlert(std::nullopt);
+  EXPECT_EQ(CallOn(alert, "org.a11y.atspi.Accessible", "GetRole"), DBUS_ERROR_UNKNOWN_OBJECT);
+  ASSERT_EQ(signals.size(), 3u);
+  const std::string root(AtspiObjects::RootPath);
+  EXPECT_EQ(signals[0].path, root);
+  EXPECT_EQ(signals[0].member + " " + signals[0].detail, "ChildrenChanged add");
+  EXPECT_EQ(signals[0].index, 1) << "after the window";
+  EXPECT_EQ(signals[0].child, alert);
+  EXPECT_EQ(signals[1].path, alert);
+  EXPECT_EQ(signals[1].member + " " + signals[1].detail, "PropertyChange accessible-name");
+  EXPECT_EQ(signals[2].path, root);
+  EXPECT_EQ(signals[2].member + " " + signals[2].detail, "ChildrenChanged remove");
+  EXPECT_EQ(signals[2].index, 1);
+  EXPECT_EQ(signals[2].child, alert);
 }
 
 }  // namespace

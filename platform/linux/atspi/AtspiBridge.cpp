@@ -18,7 +18,6 @@ constexpr const char* ObjectEvents = "org.a11y.atspi.Event.Object";
 constexpr const char* WindowEvents = "org.a11y.atspi.Event.Window";
 constexpr const char* FocusEvents = "org.a11y.atspi.Event.Focus";
 
-constexpr auto SessionRetry = std::chrono::seconds(5);
 constexpr auto BusRetry = std::chrono::seconds(1);
 
 // A call to a name that is not started for it: asking whether accessibility is on must not start
@@ -33,16 +32,18 @@ bool IsReturn(DBusMessage* reply) { return reply && DBus().message_get_type(repl
 
 }  // namespace
 
-AtspiBridge::AtspiBridge(TForm& form, Host host)
+AtspiBridge::AtspiBridge(TForm& form, SessionBus& session, Host host)
     : FForm(&form),
       FHost(std::move(host)),
       FObjects(&form),
       FDispatcher(FObjects),
-      FKeys([this](const WindowEvent& key) { FHost.deliverKey(key); }) {
+      FKeys([this](const WindowEvent& key) { FHost.deliverKey(key); }),
+      FSessionBus(session) {
   FDispatcher.Screen = [this] { return FHost.screen(); };
 }
 
 AtspiBridge::~AtspiBridge() {
+  FSessionBus.Remove(*this);
   FKeys.Flush();
   if (FForm && FRegistered) FForm->SetAccListener(nullptr);
 }
@@ -51,38 +52,32 @@ void AtspiBridge::ForgetForm() {
   FForm = nullptr;
   FRegistered = false;
   FBus.reset();
-  FSession.reset();
+  FSessionBus.Remove(*this);
+  FSession = nullptr;
   FRetryAt.reset();
 }
 
-void AtspiBridge::Start(std::string sessionAddress) {
+void AtspiBridge::Start() {
   if (FStarted) return;
   FStarted = true;
-  if (!LoadDBusLibrary()) return;
-  if (sessionAddress.empty()) {
-    const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!env || !*env) return;
-    sessionAddress = env;
-  }
-  FSessionAddress = std::move(sessionAddress);
-  OpenSession();
+  FSessionBus.Add(*this);
 }
 
 void AtspiBridge::RetryIn(std::chrono::milliseconds delay) { FRetryAt = Clock::now() + delay; }
 
-void AtspiBridge::OpenSession() {
-  FSession = DBusLink::Open(FSessionAddress);
-  if (!FSession) {
-    RetryIn(SessionRetry);
-    return;
-  }
-  FSession->OnMessage = [this](DBusMessage* m) { OnSessionMessage(m); };
-  FSession->OnReady = [this] {
-    FSession->AddMatch("type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-                       "path='/org/a11y/bus',arg0='org.a11y.Status'");
-    FSession->AddMatch("type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.a11y.Bus'");
-    AskStatus();
-  };
+void AtspiBridge::SessionUp(DBusLink& link) {
+  FSession = &link;
+  FSession->AddMatch("type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+                     "path='/org/a11y/bus',arg0='org.a11y.Status'");
+  FSession->AddMatch("type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.a11y.Bus'");
+  AskStatus();
+}
+
+void AtspiBridge::SessionDown() {
+  FSession = nullptr;
+  FIsEnabled = FScreenReaderEnabled = false;
+  FStatusOwner.clear();
+  if (FBus) FDropBus = true;
 }
 
 void AtspiBridge::AskStatus() {
@@ -128,14 +123,7 @@ void AtspiBridge::FollowStatus() {
   }
 }
 
-void AtspiBridge::OnSessionMessage(DBusMessage* m) {
-  if (DBus().message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
-    if (DBus().message_get_no_reply(m)) return;
-    DBusMessage* error = DBus().message_new_error(m, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
-    FSession->Send(error);
-    DBus().message_unref(error);
-    return;
-  }
+void AtspiBridge::SessionSignal(DBusMessage* m) {
   DBusMessageIter it;
   if (DBus().message_is_signal(m, DBUS_INTERFACE_PROPERTIES, "PropertiesChanged") &&
       DBus().message_has_signature(m, "sa{sv}as") && DBus().message_get_sender(m) &&
@@ -164,6 +152,7 @@ void AtspiBridge::OnSessionMessage(DBusMessage* m) {
 }
 
 void AtspiBridge::FindBus() {
+  if (!FSession) return;
   if (std::string address = FHost.screenBusAddress(); !address.empty()) {
     OpenBus(address);
     return;
@@ -250,7 +239,6 @@ void AtspiBridge::DropBus() {
 }
 
 void AtspiBridge::Watch(std::vector<pollfd>& fds) const {
-  if (FSession) FSession->Watch(fds);
   if (FBus) FBus->Watch(fds);
 }
 
@@ -259,7 +247,6 @@ int AtspiBridge::TimeLeftMs() const {
   auto take = [&left](int ms) {
     if (ms >= 0 && (left < 0 || ms < left)) left = ms;
   };
-  if (FSession) take(FSession->TimeLeftMs());
   if (FBus) take(FBus->TimeLeftMs());
   if (FDropBus) take(0);
   if (FRetryAt) {
@@ -270,15 +257,7 @@ int AtspiBridge::TimeLeftMs() const {
 }
 
 void AtspiBridge::Dispatch() {
-  if (FSession) FSession->Dispatch();
   if (FBus) FBus->Dispatch();
-  if (FSession && !FSession->Connected()) {
-    FSession.reset();
-    FIsEnabled = FScreenReaderEnabled = false;
-    FStatusOwner.clear();
-    if (FBus) FDropBus = true;
-    RetryIn(SessionRetry);
-  }
   if (FBus && !FBus->Connected()) {
     FDropBus = true;
     if (FSession) RetryIn(BusRetry);
@@ -290,8 +269,7 @@ void AtspiBridge::Dispatch() {
   }
   if (FRetryAt && Clock::now() >= *FRetryAt) {
     FRetryAt.reset();
-    if (!FSession) OpenSession();
-    else if (FSession->Ready() && !FBus && (FIsEnabled || FScreenReaderEnabled)) FindBus();
+    if (FSession && !FBus && (FIsEnabled || FScreenReaderEnabled)) FindBus();
   }
 }
 
@@ -312,8 +290,12 @@ void AtspiBridge::WindowFocus(bool active) {
 
 void AtspiBridge::Emit(const TControl& control, const char* iface, const char* member, const char* detail, int detail1,
                        int detail2, const char* valueType, const std::function<void(DBusWriter&)>& value) {
+  Emit(FDispatcher.PathOf(&control), iface, member, detail, detail1, detail2, valueType, value);
+}
+
+void AtspiBridge::Emit(const std::string& path, const char* iface, const char* member, const char* detail, int detail1,
+                       int detail2, const char* valueType, const std::function<void(DBusWriter&)>& value) {
   if (!FBus) return;
-  const std::string path = FDispatcher.PathOf(&control);
   DBusMessage* signal = DBus().message_new_signal(path.c_str(), iface, member);
   DBusWriter w(signal);
   w.String(detail).Int32(detail1).Int32(detail2).Open(DBUS_TYPE_VARIANT, valueType);
@@ -383,4 +365,28 @@ void AtspiBridge::AccGone(TControl& parent, TAccId id, int index) {
   if (!FRegistered) return;
   Emit(parent, ObjectEvents, "ChildrenChanged", "remove", index, 0, "(so)",
        [&](DBusWriter& w) { w.Reference(FDispatcher.busName, AtspiObjects::PathOf(id)); });
+}
+
+void AtspiBridge::SetAlert(std::optional<std::string> text) {
+  const bool was = FDispatcher.alert.has_value();
+  if (!text) {
+    if (was && FRegistered) AlertChildEvent("remove");
+    FDispatcher.alert.reset();
+    return;
+  }
+  const std::string name = *text;
+  FDispatcher.alert = std::move(text);
+  if (!FRegistered) return;
+  if (!was) {
+    AlertChildEvent("add");
+  } else {
+    Emit(std::string(AtspiDispatcher::AlertPath), ObjectEvents, "PropertyChange", "accessible-name", 0, 0, "s",
+         [&name](DBusWriter& w) { w.String(name); });
+  }
+}
+
+void AtspiBridge::AlertChildEvent(const char* what) {
+  const int index = FForm ? 1 : 0;  // after the window
+  Emit(std::string(AtspiObjects::RootPath), ObjectEvents, "ChildrenChanged", what, index, 0, "(so)",
+       [this](DBusWriter& w) { w.Reference(FDispatcher.busName, AtspiDispatcher::AlertPath); });
 }

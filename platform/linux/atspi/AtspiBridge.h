@@ -9,17 +9,19 @@
 #include "platform/linux/atspi/AtspiDispatcher.h"
 #include "platform/linux/atspi/AtspiKeyForwarder.h"
 #include "platform/linux/atspi/AtspiObjects.h"
+#include "platform/linux/atspi/SessionBus.h"
 #include "ui/Accessible.h"
 
 class DBusLink;
 class DBusWriter;
 class TForm;
 
-// The window's accessible tree on the accessibility bus (AT-SPI 2). Asks the session bus whether
-// accessibility is on, and only then connects to the accessibility bus and registers the
-// application with the registry; follows the setting while the program runs, and registers again
-// when the registry or the bus comes back. Nothing here waits on a bus: the window's wait polls it.
-class AtspiBridge final : public PollSource, public TAccListener {
+// The window's accessible tree on the accessibility bus (AT-SPI 2). Asks the session bus, over the
+// program's shared link, whether accessibility is on, and only then connects to the accessibility
+// bus and registers the application with the registry; follows the setting while the program runs,
+// and registers again when the registry or the bus comes back. Nothing here waits on a bus: the
+// window's wait polls it.
+class AtspiBridge final : public PollSource, public TAccListener, public SessionBusClient {
  public:
   using Clock = std::chrono::steady_clock;
   struct Host {
@@ -30,14 +32,13 @@ class AtspiBridge final : public PollSource, public TAccListener {
     std::function<void(const WindowEvent&)> deliverKey = [](const WindowEvent&) {};
   };
 
-  AtspiBridge(TForm& form, Host host);
+  AtspiBridge(TForm& form, SessionBus& session, Host host);
   ~AtspiBridge() override;
   AtspiBridge(const AtspiBridge&) = delete;
   AtspiBridge& operator=(const AtspiBridge&) = delete;
 
-  // Starts looking, at `sessionAddress` (empty: $DBUS_SESSION_BUS_ADDRESS); without a session bus
-  // or libdbus nothing happens.
-  void Start(std::string sessionAddress = {});
+  // Starts looking, once the session bus is up; without a session bus nothing happens.
+  void Start();
   bool Started() const { return FStarted; }
   // The form is going away: the bridge no longer touches it.
   void ForgetForm();
@@ -57,9 +58,14 @@ class AtspiBridge final : public PollSource, public TAccListener {
   void AccChanged(TControl& control, TAccChange change) override;
   void AccGone(TControl& parent, TAccId id, int index) override;
 
+  // The program's notice box, beside the window: its text, or nothing once it has closed.
+  void SetAlert(std::optional<std::string> text);
+
+  void SessionUp(DBusLink& link) override;
+  void SessionDown() override;
+  void SessionSignal(DBusMessage* message) override;
+
  private:
-  void OpenSession();
-  void OnSessionMessage(DBusMessage* message);
   void AskStatus();
   void ReadStatus(DBusMessageIter& dictionary);
   void FollowStatus();
@@ -72,14 +78,17 @@ class AtspiBridge final : public PollSource, public TAccListener {
   // Emits an AT-SPI event from `control`'s object; `value` writes the variant's content.
   void Emit(const TControl& control, const char* iface, const char* member, const char* detail, int detail1,
             int detail2, const char* valueType, const std::function<void(DBusWriter&)>& value);
+  void Emit(const std::string& path, const char* iface, const char* member, const char* detail, int detail1,
+            int detail2, const char* valueType, const std::function<void(DBusWriter&)>& value);
+  void AlertChildEvent(const char* what);
 
   TForm* FForm;
   Host FHost;
   AtspiObjects FObjects;
   AtspiDispatcher FDispatcher;
   AtspiKeyForwarder FKeys;
-  std::string FSessionAddress;
-  std::unique_ptr<DBusLink> FSession;
+  SessionBus& FSessionBus;
+  DBusLink* FSession = nullptr;  // while the session bus is up
   std::unique_ptr<DBusLink> FBus;
   std::string FStatusOwner;  // the unique name that answered for org.a11y.Status
   bool FStarted = false;

@@ -19,6 +19,7 @@ constexpr const char* CacheIface = "org.a11y.atspi.Cache";
 
 // Numbers from the AT-SPI enumerations.
 enum AtspiRole : unsigned {
+  RoleAlert = 2,
   RoleComboBox = 11, RoleFrame = 23, RoleLabel = 29, RolePanel = 39, RoleProgressBar = 42,
   RoleScrollPane = 49, RoleApplication = 75
 };
@@ -107,6 +108,7 @@ bool Args(DBusMessage* call, const char* signature) { return DBus().message_has_
 struct AtspiDispatcher::Target {
   bool root = false;
   bool cache = false;
+  bool alert = false;
   TControl* control = nullptr;
 };
 
@@ -133,6 +135,7 @@ Rect AtspiDispatcher::Extents(const TControl& control, unsigned coordType) {
 
 bool AtspiDispatcher::Implements(const Target& t, std::string_view iface) const {
   if (t.root) return iface == AccessibleIface || iface == ApplicationIface;
+  if (t.alert) return iface == AccessibleIface;
   if (!t.control) return false;
   if (iface == AccessibleIface || iface == ComponentIface) return true;
   if (iface == ValueIface) return t.control->AccValue().has_value();
@@ -150,6 +153,9 @@ DBusMessage* AtspiDispatcher::Answer(DBusMessage* call) {
   Target t;
   if (path == CachePath) {
     t.cache = true;
+  } else if (path == AlertPath) {
+    if (!alert) return Error(call, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
+    t.alert = true;
   } else if (AtspiObjects::IsRoot(path)) {
     t.root = true;
   } else {
@@ -168,7 +174,7 @@ DBusMessage* AtspiDispatcher::Answer(DBusMessage* call) {
     return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
   }
   if (!Implements(t, i)) return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such interface here");
-  if (i == AccessibleIface) return AnswerAccessible(call, t, m);
+  if (i == AccessibleIface) return t.alert ? AnswerAlert(call, m) : AnswerAccessible(call, t, m);
   if (i == ApplicationIface) {
     DBusMessage* reply = DBus().message_new_method_return(call);
     if (m == "GetApplicationBusAddress" && Args(call, "")) {
@@ -250,10 +256,19 @@ bool AtspiDispatcher::WriteProperty(const Target& t, std::string_view iface, std
   auto int32 = [&w](int v) { w.Open(DBUS_TYPE_VARIANT, "i").Int32(v).Close(); };
   auto number = [&w](double v) { w.Open(DBUS_TYPE_VARIANT, "d").Double(v).Close(); };
   TControl* c = t.control;
+  if (iface == AccessibleIface && t.alert) {
+    if (name == "Name") string(alert.value_or(""));
+    else if (name == "Description" || name == "Locale" || name == "AccessibleId") string("");
+    else if (name == "ChildCount") int32(0);
+    else if (name == "Parent") w.Open(DBUS_TYPE_VARIANT, "(so)").Reference(busName, AtspiObjects::RootPath).Close();
+    else return false;
+    return true;
+  }
   if (iface == AccessibleIface) {
     if (name == "Name") string(c ? c->AccName() : std::string("quenlow"));
     else if (name == "Description" || name == "Locale" || name == "AccessibleId") string("");
-    else if (name == "ChildCount") int32(c ? int(c->AccChildren().size()) : (FObjects.Form() ? 1 : 0));
+    else if (name == "ChildCount")
+      int32(c ? int(c->AccChildren().size()) : (FObjects.Form() ? 1 : 0) + (alert ? 1 : 0));
     else if (name == "Parent") {
       w.Open(DBUS_TYPE_VARIANT, "(so)");
       if (t.root) w.Reference(parentBus, parentPath);
@@ -296,9 +311,14 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
       c ? c->AccChildren() : (form ? std::vector<TControl*>{form} : std::vector<TControl*>{});
   DBusMessage* reply = DBus().message_new_method_return(call);
   DBusWriter w(reply);
+  const bool withAlert = t.root && alert;  // the application's last child
   if (m == "GetChildAtIndex" && Args(call, "i")) {
     dbus_int32_t index = -1;
     DBus().message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+    if (withAlert && std::size_t(index) == children.size()) {
+      w.Reference(busName, AlertPath);
+      return reply;
+    }
     if (index < 0 || std::size_t(index) >= children.size()) {
       DBus().message_unref(reply);
       return Error(call, DBUS_ERROR_INVALID_ARGS, "child index out of range");
@@ -307,6 +327,7 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
   } else if (m == "GetChildren" && Args(call, "")) {
     w.Open(DBUS_TYPE_ARRAY, "(so)");
     for (const TControl* child : children) WriteReference(w, child);
+    if (withAlert) w.Reference(busName, AlertPath);
     w.Close();
   } else if (m == "GetIndexInParent" && Args(call, "")) {
     int index = -1;
@@ -356,6 +377,36 @@ DBusMessage* AtspiDispatcher::AnswerAccessible(DBusMessage* call, const Target& 
   } else {
     DBus().message_unref(reply);
     return Error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method, or wrong arguments");
+  }
+  return reply;
+}
+
+DBusMessage* AtspiDispatcher::AnswerAlert(DBusMessage* call, std::string_view m) {
+  DBusMessage* reply = DBus().message_new_method_return(call);
+  DBusWriter w(reply);
+  if (m == "GetChildren" && Args(call, "")) {
+    w.Open(DBUS_TYPE_ARRAY, "(so)").Close();
+  } else if (m == "GetIndexInParent" && Args(call, "")) {
+    w.Int32(FObjects.Form() ? 1 : 0);
+  } else if ((m == "GetRelationSet" && Args(call, ""))) {
+    w.Open(DBUS_TYPE_ARRAY, "(ua(so))").Close();
+  } else if (m == "GetRole" && Args(call, "")) {
+    w.UInt32(RoleAlert);
+  } else if ((m == "GetRoleName" || m == "GetLocalizedRoleName") && Args(call, "")) {
+    w.String("alert");
+  } else if (m == "GetState" && Args(call, "")) {
+    const unsigned states = 1u << StateVisible | 1u << StateShowing | 1u << StateEnabled | 1u << StateSensitive;
+    w.Open(DBUS_TYPE_ARRAY, "u").UInt32(states).UInt32(0).Close();
+  } else if (m == "GetAttributes" && Args(call, "")) {
+    w.Open(DBUS_TYPE_ARRAY, "{ss}").Close();
+  } else if (m == "GetApplication" && Args(call, "")) {
+    WriteReference(w, nullptr);
+  } else if (m == "GetInterfaces" && Args(call, "")) {
+    w.Open(DBUS_TYPE_ARRAY, "s").String(AccessibleIface).Close();
+  } else {
+    DBus().message_unref(reply);
+    return Error(call, m == "GetChildAtIndex" ? DBUS_ERROR_INVALID_ARGS : DBUS_ERROR_UNKNOWN_METHOD,
+                 "no such method, or wrong arguments");
   }
   return reply;
 }

@@ -2,6 +2,7 @@
 #include <dbus/dbus.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ struct AtspiScreen {
 class AtspiDispatcher {
  public:
   static constexpr std::string_view CachePath = "/org/a11y/atspi/cache";
+  // The program's notice box, a child of the application beside the window while it is up.
+  static constexpr std::string_view AlertPath = "/org/a11y/atspi/accessible/alert";
 
   explicit AtspiDispatcher(AtspiObjects& objects) : FObjects(objects) {}
 
@@ -31,6 +34,7 @@ class AtspiDispatcher {
   int appId = 0;                                            // set by the registry
   bool active = false;                                      // the window has the focus
   std::function<AtspiScreen()> Screen = [] { return AtspiScreen{}; };
+  std::optional<std::string> alert;  // the notice box's text while it is up
 
   // The reply or error for a method call (the caller unrefs it); null for any other message.
   DBusMessage* Answer(DBusMessage* call);
@@ -46,6 +50,7 @@ class AtspiDispatcher {
   DBusMessage* AnswerProperties(DBusMessage* call, const Target& t, std::string_view member);
   bool WriteProperty(const Target& t, std::string_view iface, std::string_view name, DBusWriter& w);
   DBusMessage* AnswerAccessible(DBusMessage* call, const Target& t, std::string_view member);
+  DBusMessage* AnswerAlert(DBusMessage* call, std::string_view member);
   DBusMessage* AnswerComponent(DBusMessage* call, TControl& c, std::string_view member);
   DBusMessage* AnswerText(DBusMessage* call, TControl& c, std::string_view member);
   bool Implements(const Target& t, std::string_view iface) const;

@@ -18,6 +18,7 @@ class DBusWriter {
   DBusWriter& ObjectPath(std::string_view s);
   DBusWriter& Int32(int v) { return Basic(DBUS_TYPE_INT32, &v); }
   DBusWriter& UInt32(unsigned v) { return Basic(DBUS_TYPE_UINT32, &v); }
+  DBusWriter& Byte(unsigned char v) { return Basic(DBUS_TYPE_BYTE, &v); }
   DBusWriter& Int16(short v) { return Basic(DBUS_TYPE_INT16, &v); }
   DBusWriter& Bool(bool v);
   DBusWriter& Double(double v) { return Basic(DBUS_TYPE_DOUBLE, &v); }

@@ -1,0 +1,287 @@
+// The real program warning before a drive fills: a loop-mounted image filled and freed step by
+// step, a click on the window surveying after each step, and python3-dbusmock's notification
+// daemon on a private session bus recording every call it gets.
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/Rect.h"
+#include "survey/DriveWarnings.h"
+#include "survey/SurveyPass.h"
+#include "tests/platform/MountHelpers.h"
+#include "tests/support/AccessibilityBus.h"
+#include "tests/support/HeldClock.h"
+#include "tests/support/Xvfb.h"
+
+#include "tests/support/QuenlowProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kBin = QUENLOW_BINARY_DIR;
+constexpr Point kBand{100, 312};  // a click here surveys
+constexpr auto kPatience = 30s;   // only a failure waits this long
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The daemon's calls of `member`, each without its time stamp; a call whose texts break over
+// lines goes on over the lines that have no time stamp of their own.
+std::vector<std::string> Calls(const std::string& path, const std::string& member) {
+  std::ifstream in(path);
+  std::vector<std::string> calls;
+  bool taking = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    const bool stamped = blank != std::string::npos && blank >= 12 && line.find_first_not_of("0123456789.") == blank &&
+                         line.find('.') < blank;
+    if (stamped) {
+      taking = line.compare(blank + 1, member.size() + 1, member + " ") == 0;
+      if (taking) calls.push_back(line.substr(blank + 1));
+    } else if (taking) {
+      calls.back() += "\n" + line;
+    }
+  }
+  return calls;
+}
+
+// A loop-mounted ext4 image with no blocks kept for root, so that its used share is what a file
+// in it takes.
+class Drive {
+ public:
+  Drive(const TempDir& dir, const std::string& name) : FMount(dir.Subdir(name)) {
+    const std::string image = dir.path() + "/" + name + ".img";
+    FMade = Shell("truncate -s 256M '" + image + "' && mkfs.ext4 -q -F -m 0 '" + image + "' && mount -o loop '" +
+                  image + "' '" + FMount + "'");
+  }
+  bool Made() const { return FMade; }
+  // The figure its gauge draws.
+  int Percent() const {
+    struct statvfs s {};
+    if (statvfs(FMount.c_str(), &s) != 0) return -1;
+    return GaugePercent(Megabytes(std::int64_t(s.f_blocks * s.f_frsize)),
+                        Megabytes(std::int64_t(s.f_bavail * s.f_frsize)));
+  }
+  // Fills it to `share` (0..1) of its size with one file, which grows or shrinks; returns the figure.
+  int FillTo(double share) {
+    struct statvfs s {};
+    if (statvfs(FMount.c_str(), &s) != 0) return -1;
+    const double size = double(s.f_blocks * s.f_frsize), free = double(s.f_bavail * s.f_frsize);
+    FBallast = std::max<std::int64_t>(0, FBallast + std::int64_t(free - size * (1 - share)));
+    const int fd = open((FMount + "/ballast").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return -1;
+    const bool done = ftruncate(fd, 0) == 0 && (FBallast == 0 || fallocate(fd, 0, 0, FBallast) == 0) && syncfs(fd) == 0;
+    close(fd);
+    return done ? Percent() : -1;
+  }
+
+ private:
+  std::string FMount;
+  bool FMade = false;
+  std::int64_t FBallast = 0;
+};
+
+class NoticeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = FServer.Start(); !why.empty()) GTEST_SKIP() << why;
+    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!OnPath("dbus-daemon") || !OnPath("dbus-send")) GTEST_SKIP() << "dbus-daemon or dbus-send is not installed";
+    if (std::system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
+      GTEST_SKIP() << "python3-dbusmock is not installed";
+    if (geteuid() != 0) GTEST_SKIP() << "a root of the test's own needs root to mount";
+    // Drive C there is a small tmpfs of its own, far from full; D and E are the test's.
+    if (const std::string why = EnterPrivateRoot(); !why.empty()) GTEST_SKIP() << why;
+    FDir = std::make_unique<TempDir>();  // in the private /tmp
+    FDisplay = XOpenDisplay(FServer.Name().c_str());
+    ASSERT_NE(FDisplay, nullptr);
+    ASSERT_EQ(FBus.StartSession(), "");
+    FLog = FDir->path() + "/notifications.log";
+    FDaemon = std::make_unique<QuenlowProcess>(std::vector<std::string>{
+        "/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog});
+    ASSERT_TRUE(WaitFor(
+        [] {
+          return AccessibilityBus::Run(
+                     "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+                     "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications")
+                     .find("boolean true") != std::string::npos;
+        },
+        kPatience))
+        << "the notification daemon did not start";
+  }
+  void TearDown() override {
+    FProgram.reset();
+    FDaemon.reset();
+    if (FDisplay) XCloseDisplay(FDisplay);
+  }
+
+  // The program on a held clock, so that only a click surveys.
+  void Start(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), kBin + "/quenlow");
+    QuenlowProcess::Environment environment = FClock.Environment();
+    environment.insert(environment.begin(), {"DISPLAY", FServer.Name()});
+    FProgram = std::make_unique<QuenlowProcess>(arguments, environment);
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
+        << "no window appeared";
+  }
+  void Survey() {
+    ASSERT_TRUE(Shell("DISPLAY=" + FServer.Name() + " xdotool mousemove --window " + std::to_string(FWindow) + " " +
+                      std::to_string(kBand.x) + " " + std::to_string(kBand.y) + " click 1"));
+  }
+  // Waits until the program has handled what came before: it takes its width back after a resize.
+  bool RoundTrip() {
+    XResizeWindow(FDisplay, FWindow, 400, 331);
+    XSync(FDisplay, False);
+    return WaitFor(
+        [&] {
+          XWindowAttributes a{};
+          XGetWindowAttributes(FDisplay, FWindow, &a);
+          return a.width == 292;
+        },
+        kPatience);
+  }
+  // Waits until whatever the program has sent the notification daemon so far is in the log. The
+  // program answers a ping on its session link (libdbus does) after all it sent there before, and
+  // the daemon takes its calls in the order the bus hands them over, so once the daemon has
+  // answered a call made after that answer, the program's calls are behind it.
+  bool Settled() {
+    std::string name;
+    const bool found = WaitFor(
+        [&] {
+          const std::string names = AccessibilityBus::Run(
+              "dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames");
+          for (std::size_t at = 0; (at = names.find("string \":", at)) != std::string::npos;) {
+            const std::size_t end = names.find('"', at + 8);
+            const std::string candidate = names.substr(at + 8, end - at - 8);
+            const std::string pid = AccessibilityBus::Run(
+                "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+                "org.freedesktop.DBus.GetConnectionUnixProcessID string:" +
+                candidate);
+            if (pid.find("uint32 " + std::to_string(FProgram->Pid())) != std::string::npos) name = candidate;
+            at = end;
+          }
+          return !name.empty();
+        },
+        kPatience);
+    return found &&
+           AccessibilityBus::Run("dbus-send --session --print-reply --dest=" + name +
+                                 " / org.freedesktop.DBus.Peer.Ping")
+                   .find("method return") != std::string::npos &&
+           AccessibilityBus::Run(
+               "dbus-send --session --print-reply --dest=org.freedesktop.Notifications "
+               "/org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation")
+                   .find("method return") != std::string::npos;
+  }
+  std::vector<std::string> Notified() const { return Calls(FLog, "Notify"); }
+  std::vector<std::string> Closed() const { return Calls(FLog, "CloseNotification"); }
+  bool NotifiedCount(std::size_t count) {
+    return WaitFor([&] { return Notified().size() >= count; }, kPatience) && Notified().size() == count;
+  }
+
+  static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      usleep(20000);
+    }
+    return true;
+  }
+
+  Xvfb FServer;
+  Display* FDisplay = nullptr;
+  AccessibilityBus FBus;
+  std::unique_ptr<TempDir> FDir;
+  std::string FLog;
+  std::unique_ptr<QuenlowProcess> FDaemon;
+  HeldClock FClock;
+  std::unique_ptr<QuenlowProcess> FProgram;
+  Window FWindow = 0;
+};
+
+// What the daemon got for drive D: its replaces_id, the urgency and the used share it reads.
+std::string Summary(const std::string& call) {
+  std::istringstream in(call);
+  std::string member, app, replaces;
+  in >> member >> app >> replaces;
+  const std::size_t urgency = call.find("\"urgency\": ");
+  const std::size_t share = call.find(" % used)");
+  const std::size_t open = call.rfind('(', share);
+  return replaces + " " + (urgency == std::string::npos ? "?" : call.substr(urgency + 11, 1)) + " " +
+         (share == std::string::npos ? "?" : call.substr(open + 1, share - open - 1)) +
+         (call.find("\"Drive D: is almost full\"") != std::string::npos ? " D" : " ?") +
+         (call.find("\"desktop-entry\": \"quenlow\"") != std::string::npos ? "" : " no desktop-entry");
+}
+
+// One warning at the level and an urgent one replacing it; freed well below and filled again, a
+// new warning; freed only a little and filled again, none. Drive E, warned and freed beside it,
+// shows that the program has surveyed and told all it had to tell about D before.
+TEST_F(NoticeTest, ADriveWarnsOnceAtTheLevelThenUrgentlyAndAgainOnlyAfterItWasFreedWellBelow) {
+  Drive d(*FDir, "d"), e(*FDir, "e");
+  if (!d.Made() || !e.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  Start();
+
+  ASSERT_EQ(d.FillTo(0.96), 96);
+  Survey();
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_EQ(Summary(Notified()[0]), "0 1 96 D");
+
+  ASSERT_EQ(d.FillTo(0.995), 99);
+  Survey();
+  ASSERT_TRUE(NotifiedCount(2));
+  EXPECT_EQ(Summary(Notified()[1]), "1 2 99 D") << "the urgent warning does not replace the first";
+
+  ASSERT_EQ(d.FillTo(0.85), 85);
+  Survey();
+  ASSERT_TRUE(WaitFor([&] { return !Closed().empty(); }, kPatience)) << "the warning stayed";
+  EXPECT_EQ(Closed(), std::vector<std::string>{"CloseNotification 1"});
+  ASSERT_EQ(d.FillTo(0.96), 96);
+  Survey();
+  ASSERT_TRUE(NotifiedCount(3));
+  EXPECT_EQ(Summary(Notified()[2]), "0 1 96 D") << "no new warning after the drive was freed";
+
+  ASSERT_EQ(d.FillTo(0.93), 93);
+  ASSERT_EQ(e.FillTo(0.96), 96);
+  Survey();
+  ASSERT_TRUE(NotifiedCount(4)) << "E's warning did not come, or D warned again";
+  EXPECT_NE(Notified()[3].find("\"Drive E: is almost full\""), std::string::npos) << Notified()[3];
+  ASSERT_EQ(d.FillTo(0.96), 96);
+  ASSERT_EQ(e.FillTo(0.50), 50);
+  Survey();
+  ASSERT_TRUE(WaitFor([&] { return Closed().size() == 2; }, kPatience)) << "E's warning was not withdrawn";
+  EXPECT_EQ(Notified().size(), 4u) << "D, back at 96 after 93, warned again";
+}
+
+// The first pass runs before the session bus is reached: a drive already over the level then
+// warns once the link is up.
+TEST_F(NoticeTest, ADriveAlreadyFullAtTheStartWarnsOnceTheBusIsReached) {
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.995), 99);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_EQ(Summary(Notified()[0]), "0 2 99 D");
+}
+
+TEST_F(NoticeTest, WithWarningsOffAFullDriveTellsNothing) {
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.995), 99);
+  Start({"--warn-at", "off"});
+  Survey();
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+  EXPECT_EQ(Notified(), std::vector<std::string>{});
+}
+
+}  // namespace
