@@ -21,6 +21,7 @@
 #include "survey/SurveyPass.h"
 #include "tests/platform/MountHelpers.h"
 #include "tests/support/AccessibilityBus.h"
+#include "tests/support/DaemonLog.h"
 #include "tests/support/HeldClock.h"
 #include "tests/support/Xvfb.h"
 
@@ -36,25 +37,6 @@ constexpr auto kPatience = 30s;   // only a failure waits this long
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The daemon's calls of `member`, each without its time stamp; a call whose texts break over
-// lines goes on over the lines that have no time stamp of their own.
-std::vector<std::string> Calls(const std::string& path, const std::string& member) {
-  std::ifstream in(path);
-  std::vector<std::string> calls;
-  bool taking = false;
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t blank = line.find(' ');
-    const bool stamped = blank != std::string::npos && blank >= 12 && line.find_first_not_of("0123456789.") == blank &&
-                         line.find('.') < blank;
-    if (stamped) {
-      taking = line.compare(blank + 1, member.size() + 1, member + " ") == 0;
-      if (taking) calls.push_back(line.substr(blank + 1));
-    } else if (taking) {
-      calls.back() += "\n" + line;
-    }
-  }
-  return calls;
-}
 
 // A loop-mounted ext4 image with no blocks kept for root, so that its used share is what a file
 // in it takes.
@@ -183,8 +165,8 @@ class NoticeTest : public ::testing::Test {
                "/org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation")
                    .find("method return") != std::string::npos;
   }
-  std::vector<std::string> Notified() const { return Calls(FLog, "Notify"); }
-  std::vector<std::string> Closed() const { return Calls(FLog, "CloseNotification"); }
+  std::vector<std::string> Notified() const { return DaemonCallsIn(FLog, "Notify"); }
+  std::vector<std::string> Closed() const { return DaemonCallsIn(FLog, "CloseNotification"); }
   bool NotifiedCount(std::size_t count) {
     return WaitFor([&] { return Notified().size() >= count; }, kPatience) && Notified().size() == count;
   }

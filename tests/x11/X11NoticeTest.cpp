@@ -22,6 +22,7 @@
 #include "platform/linux/atspi/DesktopNotifier.h"
 #include "platform/x11/X11Backend.h"
 #include "tests/support/AccessibilityBus.h"
+#include "tests/support/DaemonLog.h"
 #include "tests/support/HeldClock.h"
 #include "tests/support/Xvfb.h"
 #include "ui/TForm.h"
@@ -114,25 +115,6 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The log's calls of `member`, each without its time stamp. A call takes a line, and more where a
-// text in it holds line breaks: only a call's first line begins with a time stamp.
-std::vector<std::string> Calls(const std::string& log, const std::string& member) {
-  std::vector<std::string> calls;
-  std::istringstream in(log);
-  bool taking = false;
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t blank = line.find(' ');
-    const bool stamped = blank != std::string::npos && blank >= 12 && line.find_first_not_of("0123456789.") == blank &&
-                         line.find('.') < blank;
-    if (stamped) {
-      taking = line.compare(blank + 1, member.size() + 1, member + " ") == 0;
-      if (taking) calls.push_back(line.substr(blank + 1));
-    } else if (taking) {
-      calls.back() += "\n" + line;
-    }
-  }
-  return calls;
-}
 
 class X11NoticeTest : public ::testing::Test {
  protected:
@@ -264,13 +246,13 @@ TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveRe
   StartDaemon();
   X11Backend& b = Open();
   b.Notify(kWarning);  // before the bus is up, as the first pass is: it waits for the link
-  ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 1; })) << Log();
+  ASSERT_TRUE(Pump([&] { return DaemonCalls(Log(), "Notify").size() == 1; })) << Log();
   b.Notify(kUrgent);
   b.Notify(kOther);
-  ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 3; })) << Log();
+  ASSERT_TRUE(Pump([&] { return DaemonCalls(Log(), "Notify").size() == 3; })) << Log();
   // D's urgent warning waits for the id of its first; E's goes at once, so the two may come either way.
   std::vector<std::string> d, e;
-  for (const std::string& call : Calls(Log(), "Notify"))
+  for (const std::string& call : DaemonCalls(Log(), "Notify"))
     (call.find("\"Drive D: is almost full\"") != std::string::npos ? d : e).push_back(call);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0],
@@ -283,16 +265,16 @@ TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveRe
   EXPECT_TRUE(e[0].starts_with("Notify \"Quenlow\" 0 \"quenlow\" \"Drive E: is almost full\"")) << e[0];
 
   b.Withdraw(kUrgent.key);
-  ASSERT_TRUE(Pump([&] { return !Calls(Log(), "CloseNotification").empty(); })) << Log();
-  EXPECT_EQ(Calls(Log(), "CloseNotification"), std::vector<std::string>{"CloseNotification 1"});
+  ASSERT_TRUE(Pump([&] { return !DaemonCalls(Log(), "CloseNotification").empty(); })) << Log();
+  EXPECT_EQ(DaemonCalls(Log(), "CloseNotification"), std::vector<std::string>{"CloseNotification 1"});
   b.Notify(kWarning);  // warned again later: a new notification, replacing nothing
-  ASSERT_TRUE(Pump([&] { return Calls(Log(), "Notify").size() == 4; })) << Log();
-  EXPECT_TRUE(Calls(Log(), "Notify")[3].starts_with("Notify \"Quenlow\" 0 ")) << Calls(Log(), "Notify")[3];
+  ASSERT_TRUE(Pump([&] { return DaemonCalls(Log(), "Notify").size() == 4; })) << Log();
+  EXPECT_TRUE(DaemonCalls(Log(), "Notify")[3].starts_with("Notify \"Quenlow\" 0 ")) << DaemonCalls(Log(), "Notify")[3];
 
   TNotice note{"settings", "Quenlow", "quenlow.conf, line 3: warn-at = lots", TNotice::Level::Note};
   b.Notify(note);
   EXPECT_TRUE(BoxShown() || Pump([&] { return BoxShown(); })) << "a note goes to the program's own box";
-  EXPECT_EQ(Calls(Log(), "Notify").size(), 4u) << "a note went to the desktop";
+  EXPECT_EQ(DaemonCalls(Log(), "Notify").size(), 4u) << "a note went to the desktop";
 }
 
 // Where no server answers, the program's own box: one at a time, a newer notice replacing its
