@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -72,11 +73,11 @@ using Rule = std::function<std::optional<SpaceFigures>(const std::string& root)>
 struct FakeSystem {
   std::mutex lock;
   Rule rule;
-  std::map<std::string, int> calls;       // by root
-  std::map<std::string, DWORD> threadOf;  // the thread that asked each root last
+  std::map<std::string, int> calls;          // by root
+  std::map<std::string, DWORD> threadOf;     // the thread that asked each root last
   std::map<std::string, DWORD> errorModeOf;  // that thread's error mode as it asked
-  std::map<char, UINT> kinds;             // by letter, where the system's kind is not wanted
-  std::set<DWORD> kindThreads;            // the threads that asked for a kind
+  std::map<char, UINT> kinds;                // by letter, where the system's kind is not wanted
+  std::set<DWORD> kindThreads;               // the threads that asked for a kind
 };
 
 FakeSystem& Fake() {
@@ -243,6 +244,23 @@ TEST(Win32Drives, ALetterWithNoDriveFails) {
   }
 }
 
+// What tells one filesystem at a letter from the next: the serial number GetVolumeInformationW
+// gives, as eight hex digits; nothing where no drive answers.
+TEST(Win32Drives, AnAnswerNamesItsVolumeBySerialNumber) {
+  DWORD serial = 0;
+  ASSERT_TRUE(GetVolumeInformationW(L"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  char hex[9];
+  std::snprintf(hex, sizeof(hex), "%08lX", static_cast<unsigned long>(serial));
+  DriveNumber none = kFirstDrive;
+  while (none <= kLastDrive && GetDriveTypeA((std::string(1, DriveLetter(none)) + ":\\").c_str()) != DRIVE_NO_ROOT_DIR)
+    ++none;
+  ASSERT_LE(none, kLastDrive) << "every letter has a drive";
+
+  Win32Drives drives;
+  EXPECT_EQ(drives.Ask(3, DriveSystem::Drive{}).volume, hex);
+  EXPECT_EQ(drives.Ask(none, DriveSystem::Drive{}).volume, "");
+}
+
 TEST(Win32Drives, ListsWinesDrives) {
   if (!UnderWine()) GTEST_SKIP() << "the drives of a Wine prefix";
   DriveEngine drives(std::make_unique<Win32Drives>());
@@ -352,8 +370,8 @@ TEST_F(Win32DrivesTest, EachKindHasItsEntryText) {
   };
   // Wine gives Z: neither a label nor a remote name: a network drive falls back on its label.
   const Case cases[] = {
-      {DRIVE_FIXED, TDriveType::dtFixed, "z: []"},      {DRIVE_RAMDISK, TDriveType::dtRAM, "z: []"},
-      {DRIVE_CDROM, TDriveType::dtCDROM, "z: []"},      {DRIVE_REMOTE, TDriveType::dtNetwork, "z: []"},
+      {DRIVE_FIXED, TDriveType::dtFixed, "z: []"},         {DRIVE_RAMDISK, TDriveType::dtRAM, "z: []"},
+      {DRIVE_CDROM, TDriveType::dtCDROM, "z: []"},         {DRIVE_REMOTE, TDriveType::dtNetwork, "z: []"},
       {DRIVE_REMOVABLE, TDriveType::dtRemovable, "z: []"},
   };
   for (const Case& c : cases) {
