@@ -9,6 +9,20 @@ namespace {
 constexpr UINT kIconId = 1;
 constexpr int kIconResource = 1;
 
+// Whether the user can see the notification area. Wine without a virtual desktop still takes the
+// icon where no system tray of the X desktop does: into a notification area of its own that it
+// keeps hidden, off the screen.
+bool AreaOnScreen() {
+  // An icon docked in the X desktop's tray is a window of Wine's own.
+  if (FindWindowW(L"__winex11_tray_icon", nullptr)) return true;
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  RECT place{}, overlap{};
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return tray && IsWindowVisible(tray) && GetWindowRect(tray, &place) && IntersectRect(&overlap, &place, &screen);
+}
+
 void CopyUtf8(std::string_view text, wchar_t* field, std::size_t size) { CopyToField(WideFromUtf8(text), field, size); }
 
 }  // namespace
@@ -49,6 +63,10 @@ bool Win32NotifyArea::Add(UINT flags, const TNotice* notice) {
     data.dwInfoFlags = NIIF_WARNING | NIIF_RESPECT_QUIET_TIME;
   }
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  if (!AreaOnScreen()) {
+    Shell_NotifyIconW(NIM_DELETE, &data);
+    return false;
+  }
   FShown = true;
   // Version 4 tells a click as NIN_SELECT; a system without it goes on telling the mouse messages.
   data.uVersion = NOTIFYICON_VERSION_4;

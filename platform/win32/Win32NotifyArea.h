@@ -19,8 +19,8 @@ class Win32NotifyArea {
   Win32NotifyArea(const Win32NotifyArea&) = delete;
   Win32NotifyArea& operator=(const Win32NotifyArea&) = delete;
 
-  // Tells the notice through the icon; false when the icon cannot be added (no notification area)
-  // and nothing was told.
+  // Tells the notice through the icon; false when the icon cannot be added, or only to a
+  // notification area that is not on the screen, and nothing was told.
   bool Show(const TNotice& notice);
   // The notice with this key no longer stands.
   void Withdraw(std::string_view key);
