@@ -10,7 +10,7 @@
 //   box <role> |<name, a line break in it as \n>|
 // and with --notification-area it writes what the system's notification area shows:
 //   area <1 if it is on the screen, else 0>
-//   balloon |<text>|     for each balloon it shows, as WM_GETTEXT reads it
+//   balloon |<text, a line break in it as \n>|     for each balloon it shows, as WM_GETTEXT reads it
 #include <windows.h>
 
 #include <ole2.h>
@@ -127,6 +127,13 @@ void BadCalls(IAccessible* root) {
 
 }  // namespace
 
+// Text on one line of the probe's output: a line break in it as \n.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
+  return line;
+}
+
 std::string WindowText(HWND window) {
   wchar_t text[1024] = L"";
   SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
@@ -143,7 +150,7 @@ int NotificationArea() {
   std::printf("area %d\n", tray && IsWindowVisible(tray) ? 1 : 0);
   for (HWND tip = nullptr; (tip = FindWindowExA(nullptr, tip, "tooltips_class32", nullptr));)
     if (IsWindowVisible(tip) && (GetWindowLongW(tip, GWL_STYLE) & 0x40 /* TTS_BALLOON */))
-      std::printf("balloon |%s|\n", WindowText(tip).c_str());
+      std::printf("balloon |%s|\n", OneLine(WindowText(tip)).c_str());
   std::fflush(stdout);
   return 0;
 }
@@ -167,9 +174,7 @@ int NoticeBox() {
   BSTR name = nullptr;
   object->get_accRole(self, &role);
   object->get_accName(self, &name);
-  std::string read;  // one line: a line break in the name as \n
-  for (char c : Utf8(name)) read += c == '\n' ? std::string("\\n") : std::string(1, c);
-  std::printf("box %ld |%s|\n", role.vt == VT_I4 ? role.lVal : -1L, read.c_str());
+  std::printf("box %ld |%s|\n", role.vt == VT_I4 ? role.lVal : -1L, OneLine(Utf8(name)).c_str());
   SysFreeString(name);
   object->Release();
   std::fflush(stdout);
