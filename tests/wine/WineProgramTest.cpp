@@ -882,7 +882,13 @@ TEST_F(WineProgramTest, ALabelInAnyScriptIsShownAndReadWhole) {
 // The drive the notice tests fill: a tmpfs of 100 MB, whose gauge steps by whole percents, filled to
 // 97 %: past the warning level, short of the urgent one.
 constexpr char kNoticeDriveSize[] = "100m";
-constexpr char kNoticeDriveFill[] = "97M";
+constexpr int kNoticeDriveFillMegabytes = 97;
+
+// dd, not a redirection: Shell sends the command's output to /dev/null.
+void FillNoticeDrive(const std::string& mountPoint) {
+  ASSERT_TRUE(Shell("dd if=/dev/zero of=" + Quoted(mountPoint + "/fill") +
+                    " bs=1M count=" + std::to_string(kNoticeDriveFillMegabytes)));
+}
 
 // Whether a line a probe read names the drive at `letter` ("d:" as its view does, "D:" too).
 bool NamesDrive(const std::string& line, char letter) {
@@ -904,7 +910,7 @@ TEST_F(WineProgramTest, ADriveThatFillsUpIsToldInTheNotificationAreaUntilItIsFre
   const std::vector<std::string> before = RunProbe(" --notification-area");
   EXPECT_NE(std::find(before.begin(), before.end(), "area 0"), before.end()) << "an icon with no drive full";
 
-  ASSERT_TRUE(Shell("head -c " + std::string(kNoticeDriveFill) + " /dev/zero > " + Quoted(mountPoint + "/fill")));
+  ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mountPoint));
   ClickBand();  // a pass now; the timer's would come too
   // Wine draws the balloon a while after the call: its text names the drive as its view does.
   std::vector<std::string> seen;
@@ -949,7 +955,7 @@ TEST_F(WineProgramWithoutADesktopTest, ADriveThatFillsUpIsToldInTheNoticeBox) {
   ASSERT_NO_FATAL_FAILURE(LinkDrive(mountPoint, letter));
   ASSERT_NO_FATAL_FAILURE(Start());
 
-  ASSERT_TRUE(Shell("head -c " + std::string(kNoticeDriveFill) + " /dev/zero > " + Quoted(mountPoint + "/fill")));
+  ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mountPoint));
   ClickBand();
   const std::string alert = "box 8 |";  // ROLE_SYSTEM_ALERT
   std::vector<std::string> seen;
