@@ -66,11 +66,15 @@ TDriveType TypeOf(const MountEntry& m, const std::string& sysfs) {
 // udev names a by-label link with each blank, backslash and byte it will not keep as \xNN.
 std::string DecodeUdevName(std::string_view name) {
   const auto hex = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
   };
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 && hex(name[i + 3]) >= 0) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 &&
+        hex(name[i + 3]) >= 0) {
       out += char(hex(name[i + 2]) * 16 + hex(name[i + 3]));
       i += 3;
     } else {
@@ -174,16 +178,19 @@ std::string LinuxDrives::NameOf(const MountEntry& m) const {
 DriveAnswer LinuxDrives::Ask(DriveNumber number, const Drive&) {
   const MountEntry* m = FLetters.At(number);
   if (!m) return {};
-  if (FStatvfs) return {AskStatvfs(FStatvfs, m->mountPoint), std::nullopt};
+  if (FStatvfs) return {AskStatvfs(FStatvfs, m->mountPoint), std::nullopt, {}};
   return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, m->mountPoint),
-          std::nullopt};
+          std::nullopt,
+          {}};
 }
 
 std::unique_ptr<DriveWorker> LinuxDrives::MakeWorker(DriveNumber number, const Drive&) {
   const MountEntry* m = FLetters.At(number);
   if (!m) return nullptr;
   if (!FStatvfs) return StatvfsChild::Open(m->mountPoint);
-  return ThreadWorker::Open([statvfs = FStatvfs, path = m->mountPoint] { return DriveAnswer{AskStatvfs(statvfs, path), {}}; });
+  return ThreadWorker::Open([statvfs = FStatvfs, path = m->mountPoint] {
+    return DriveAnswer{AskStatvfs(statvfs, path), {}, {}};
+  });
 }
 
 char LinuxDrives::CurrentDrive() {
@@ -194,7 +201,8 @@ char LinuxDrives::CurrentDrive() {
   const MountEntry* holder = nullptr;
   for (const MountEntry& m : FTable) {
     const std::string_view point = m.mountPoint;
-    const bool holds = cwd.starts_with(point) && (point == "/" || cwd.size() == point.size() || cwd[point.size()] == '/');
+    const bool holds =
+        cwd.starts_with(point) && (point == "/" || cwd.size() == point.size() || cwd[point.size()] == '/');
     if (holds && (!holder || point.size() >= holder->mountPoint.size())) holder = &m;
   }
   const DriveNumber d = holder ? FLetters.DriveOf(*holder) : 0;

@@ -50,7 +50,8 @@ std::unique_ptr<StatvfsChild> StatvfsChild::Open(const std::string& path) {
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
   rlimit limit{};
-  const int maxFd = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < rlim_t(1 << 20) ? int(limit.rlim_cur) : 1 << 20;
+  const int maxFd =
+      ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < rlim_t(1 << 20) ? int(limit.rlim_cur) : 1 << 20;
   const pid_t child = ::fork();
   if (child == 0) {
     const pid_t worker = ::_Fork();
@@ -90,7 +91,7 @@ std::optional<DriveAnswer> StatvfsChild::Take() {
   figures.f_frsize = answer.figures.f_frsize;
   figures.f_blocks = answer.figures.f_blocks;
   figures.f_bavail = answer.figures.f_bavail;
-  return DriveAnswer{FiguresOf(figures), std::nullopt};
+  return DriveAnswer{FiguresOf(figures), std::nullopt, {}};
 }
 
 bool StatvfsChild::Busy() {

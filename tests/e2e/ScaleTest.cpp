@@ -63,7 +63,7 @@ class ScaleTest : public ::testing::Test {
   void MoveToCorner() {
     XMoveWindow(FDisplay, FWindow, 0, 0);
     XSync(FDisplay, False);
-    ASSERT_TRUE(WaitFor([&] { return Position() == Point(0, 0); }, kPatience));
+    ASSERT_TRUE(WaitFor([&] { return Position() == Point{0, 0}; }, kPatience));
   }
   void Stop() {
     FProgram.reset();
@@ -169,8 +169,8 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
     Launch(c.scale, c.resources, c.environment);
     if (HasFatalFailure()) return;
     const int n = c.scale;
-    EXPECT_EQ(Size(), Point(kWidth * n, kHeight * n));
-    EXPECT_EQ(Position(), Point(400, 103)) << "with no window manager, where the program wishes";
+    EXPECT_EQ(Size(), (Point{kWidth * n, kHeight * n}));
+    EXPECT_EQ(Position(), (Point{400, 103})) << "with no window manager, where the program wishes";
     MoveToCorner();
     EXPECT_TRUE(ShowsRendering()) << "the window differs from quenlow-render window --live, scaled";
 
@@ -179,7 +179,7 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
     ResizeTo(kWidth * n, 200 * n);
     EXPECT_TRUE(ShowsRendering()) << "at 200 of the program's pixels high";
     ResizeTo(kWidth * n + 37, 150 * n);
-    EXPECT_TRUE(WaitFor([&] { return Size() == Point(kWidth * n, 150 * n); }, kPatience));
+    EXPECT_TRUE(WaitFor([&] { return Size() == Point{kWidth * n, 150 * n}; }, kPatience));
     EXPECT_TRUE(ShowsRendering()) << "at 150 of the program's pixels high";
   }
 }

@@ -30,12 +30,12 @@ struct FakeSystem final : DriveSystem {
     layout = FState->next;
     return true;
   }
-  DriveAnswer Ask(DriveNumber, const Drive&) override { return {kAnswer, FState->answeredView}; }
+  DriveAnswer Ask(DriveNumber, const Drive&) override { return {kAnswer, FState->answeredView, {}}; }
   std::unique_ptr<DriveWorker> MakeWorker(DriveNumber, const Drive&) override {
     if (FState->noWorkers) return nullptr;
     ++FState->workersMade;
     return ThreadWorker::Open([barrier = FState->barrier, view = FState->answeredView] {
-      return barrier->Pass() ? DriveAnswer{kAnswer, view} : DriveAnswer{};
+      return barrier->Pass() ? DriveAnswer{kAnswer, view, {}} : DriveAnswer{};
     });
   }
   char CurrentDrive() override { return 0; }
@@ -43,7 +43,9 @@ struct FakeSystem final : DriveSystem {
   std::shared_ptr<State> FState;
 };
 
-DriveSystem::Drive Watched(std::string key = "k") { return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}}; }
+DriveSystem::Drive Watched(std::string key = "k") {
+  return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}};
+}
 
 // A deadline no answer misses, however slow the machine, where the case is not about the deadline.
 constexpr auto kPatient = 60s;
@@ -174,7 +176,7 @@ TEST(DriveEngine, TheListComesFromThePassesReadingOrFromTheAnswers) {
 
 // A worker that answers one query and then has ended, as one whose process was killed.
 struct OneQueryWorker final : DriveWorker {
-  std::unique_ptr<DriveWorker> inner = ThreadWorker::Open([] { return DriveAnswer{kAnswer, {}}; });
+  std::unique_ptr<DriveWorker> inner = ThreadWorker::Open([] { return DriveAnswer{kAnswer, {}, {}}; });
   int starts = 0;
   bool Busy() override { return inner->Busy(); }
   bool Start() override { return ++starts == 1 && inner->Start(); }

@@ -6,7 +6,7 @@ TEST(HeadlessBackend, RemembersTheWindowAndAlwaysOpens) {
   HeadlessBackend b;
   ASSERT_TRUE(b.Create(120, 80, 292, 331, "Quenlow"));
   b.Show();
-  EXPECT_EQ(b.Position(), Point(120, 80));
+  EXPECT_EQ(b.Position(), (Point{120, 80}));
   EXPECT_EQ(b.ClientWidth(), 292);
   EXPECT_EQ(b.ClientHeight(), 331);
   EXPECT_EQ(b.Title(), "Quenlow");

@@ -335,10 +335,10 @@ TEST_F(X11BackendTest, OpensAtItsPlaceWithTheWidthPinnedByItsSizeHints) {
   ASSERT_TRUE(Open(b)) << b->Error();
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
-  EXPECT_EQ(Point(a.x, a.y), Point(Left, Top));
-  EXPECT_EQ(Point(a.width, a.height), Point(Width, Height));
+  EXPECT_EQ((Point{a.x, a.y}), (Point{Left, Top}));
+  EXPECT_EQ((Point{a.width, a.height}), (Point{Width, Height}));
   EXPECT_EQ(a.map_state, IsViewable);
-  EXPECT_EQ(b->Position(), Point(Left, Top));
+  EXPECT_EQ(b->Position(), (Point{Left, Top}));
   EXPECT_EQ(b->Frame().across, 8);
   EXPECT_EQ(b->Frame().down, 27);
 
@@ -372,7 +372,7 @@ TEST_F(X11BackendTest, ChangesFromOutsideAreTracked) {
   ASSERT_TRUE(Open(b)) << b->Error();
   XMoveWindow(Peer, Main(*b), 70, 90);
   EXPECT_EQ(EventsBeforeMark(*b), std::vector<std::string>{}) << "a move is no resize";
-  EXPECT_EQ(b->Position(), Point(70, 90));
+  EXPECT_EQ(b->Position(), (Point{70, 90}));
 
   XResizeWindow(Peer, Main(*b), Width, 400);
   XSync(Peer, False);
@@ -765,10 +765,10 @@ TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels)
     EXPECT_EQ(b->Scale(), n);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
-    EXPECT_EQ(Point(a.x, a.y), Point(Left, Top)) << "the place is on the screen, not scaled";
-    EXPECT_EQ(Point(a.width, a.height), Point(Width * n, Height * n));
+    EXPECT_EQ((Point{a.x, a.y}), (Point{Left, Top})) << "the place is on the screen, not scaled";
+    EXPECT_EQ((Point{a.width, a.height}), (Point{Width * n, Height * n}));
     const Rect seen = OnScreen(Peer, Main(*b));
-    const auto shows = [&](const Surface& picture) {
+    const auto shows = [&, n = n](const Surface& picture) {
       return ShowsEventually(Peer, Main(*b), Crop(ScaleSurface(picture, n), seen));
     };
     EXPECT_EQ(shows(Pattern(Width, Height, 0)), "");
@@ -785,7 +785,7 @@ TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels)
     b->SetClientSize(Width, 200);
     EXPECT_EQ(EventsUntil(*b, Is(WindowEvent::Kind::Resize)), std::vector<std::string>{"resize 292x200"});
     ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
-    EXPECT_EQ(Point(a.width, a.height), Point(Width * n, 200 * n));
+    EXPECT_EQ((Point{a.width, a.height}), (Point{Width * n, 200 * n}));
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_TRUE(XGetWMNormalHints(Peer, Main(*b), &hints, &supplied));
@@ -870,7 +870,7 @@ TEST_F(X11BackendTest, AtAScaleTheIconsAreLargerAndTheErrorBoxIsScaledToo) {
   });
   b->ShowError(title, message);
   user.join();
-  EXPECT_EQ(size, Point(view.Width() * n, view.Height() * n));
+  EXPECT_EQ(size, (Point{view.Width() * n, view.Height() * n}));
   EXPECT_EQ(shown, "");
   EXPECT_EQ(closed, "");
 }
