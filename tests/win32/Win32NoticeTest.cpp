@@ -78,9 +78,9 @@ bool HasANotificationArea() {
   return desktop;
 }
 
-// The balloon the notification area shows for a notice: a tooltip window of the shell's, which
-// answers WM_GETTEXT with the notice's text.
-HWND FindBalloon(const std::wstring& text) {
+// A tooltip window of the shell's showing `text`: the balloon of a notice, or the tip of an icon,
+// which WM_GETTEXT reads.
+HWND FindTooltip(const std::wstring& text) {
   for (HWND tip = nullptr; (tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr));) {
     wchar_t shown[512] = L"";
     SendMessageW(tip, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(shown));
@@ -207,7 +207,7 @@ TEST_F(Win32NoticeTest, AWarningGoesToTheNotificationAreaWhereOneIsOnTheScreenEl
   ASSERT_NE(tray, nullptr);
   EXPECT_TRUE(IsWindowVisible(tray));
   // Wine shows the balloon a while after the call.
-  EXPECT_TRUE(PumpUntil([] { return FindBalloon(kAlmostFullText) != nullptr; }, 30s)) << "no balloon";
+  EXPECT_TRUE(PumpUntil([] { return FindTooltip(kAlmostFullText) != nullptr; }, 30s)) << "no balloon";
 
   // Wine's notification area draws the icons from its right end.
   HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100, nullptr, nullptr,
@@ -218,6 +218,9 @@ TEST_F(Win32NoticeTest, AWarningGoesToTheNotificationAreaWhereOneIsOnTheScreenEl
   GetWindowRect(tray, &area);
   const int side = GetSystemMetrics(SM_CYSMICON);
   SetCursorPos(area.right - side / 2 - 2, (area.top + area.bottom) / 2);
+  // Over the icon, its tip says which drive.
+  EXPECT_TRUE(PumpUntil([] { return FindTooltip(L"Drive D: is almost full\n" + kAlmostFullText) != nullptr; }, 10s))
+      << "no tip";
   INPUT click[2]{};
   click[0].type = click[1].type = INPUT_MOUSE;
   click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
