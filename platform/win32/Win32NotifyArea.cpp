@@ -13,10 +13,8 @@ constexpr int kIconResource = 1;
 // icon where no system tray of the X desktop does: into a notification area of its own that it
 // keeps hidden, off the screen.
 bool AreaOnScreen() {
-  // An icon docked in the X desktop's tray is a window of Wine's own, and so is the small tray
-  // window it shows instead where the X desktop has none.
+  // An icon docked in the X desktop's tray is a window of Wine's own.
   if (FindWindowW(L"__winex11_tray_icon", nullptr)) return true;
-  if (HWND own = FindWindowW(L"__winex11_standalone_tray", nullptr); own && IsWindowVisible(own)) return true;
   HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
   RECT place{}, overlap{};
   const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
