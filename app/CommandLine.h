@@ -17,6 +17,12 @@ struct CommandLineAnswer {
   std::string text;
 };
 
-// The window program takes no arguments but --help and --version. Nothing when the window should
-// open; --help and --version answer with status 0, anything else with one line and status 2.
-std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv);
+// What the command line sets for the window.
+struct CommandLineOptions {
+  std::optional<int> warnAt;  // --warn-at, where given: 50 to 100, or kWarningsOff
+};
+
+// The window program takes --warn-at PERCENT (or --warn-at=PERCENT), or --help or --version alone.
+// Nothing when the window should open, with `options` set; --help and --version answer with status
+// 0, anything else with one line and status 2.
+std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv, CommandLineOptions& options);

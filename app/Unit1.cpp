@@ -8,9 +8,11 @@
 #include "gfx/FontEngine.h"
 #include "survey/DriveSlots.h"
 #include "survey/SurveyPass.h"
+#include "ui/TApplication.h"
 
 TForm1* Form1 = nullptr;
 DriveSpace* TForm1::Drives = nullptr;
+int TForm1::WarnAt = kDefaultWarnAt;
 
 namespace {
 
@@ -96,6 +98,19 @@ class FormReader {
 
   TForm* FForm;
   std::vector<TWinControl*> FHeld;
+};
+
+// Tells the user outside the window, through the application's backend.
+class NoticeTarget final : public WarningTarget {
+ public:
+  explicit NoticeTarget(WindowBackend& backend) : FBackend(backend) {}
+  void Warn(const DriveWarning& w) override {
+    FBackend.Notify({w.key, w.title, w.text, w.urgent ? TNotice::Level::Urgent : TNotice::Level::Warning});
+  }
+  void Withdraw(std::string_view key) override { FBackend.Withdraw(key); }
+
+ private:
+  WindowBackend& FBackend;
 };
 
 }  // namespace
@@ -279,6 +294,8 @@ void TForm1::FormClick(TObject*) {
   if (!Drives) return;
   FormSurveyTarget target(*this);
   RunSurveyPass(*Drives, target);
+  NoticeTarget notices(Application->Backend());
+  FWarnings.Apply(*Drives, notices);
 }
 
 void TForm1::FormKeyDown(TObject*, TKey key, bool repeat) {

@@ -4,6 +4,7 @@
 #include "controls/TVelmarGradientFill.h"
 #include "controls/TVelmarGroupBx.h"
 #include "survey/DriveSpace.h"
+#include "survey/DriveWarnings.h"
 #include "ui/TBevel.h"
 #include "ui/TDriveComboBox.h"
 #include "ui/TForm.h"
@@ -40,6 +41,8 @@ class TForm1 : public TForm {
 
   // Where the survey asks about drives; set before the form is made.
   static DriveSpace* Drives;
+  // When a drive warns that it is almost full (kWarningsOff: never); set before the form is made.
+  static int WarnAt;
 
   TVelmarGradientFill* VelmarGradientFill1 = nullptr;
   TVelmarGradientFill* VelmarGradientFill2 = nullptr;
@@ -68,6 +71,9 @@ class TForm1 : public TForm {
   void FormKeyDown(TObject* Sender, TKey key, bool repeat);
   // Keeps the scroll box and the foot panel fitted to the height, and the width at 300.
   void FormResize(TObject* Sender);
+
+ private:
+  DriveWarnings FWarnings{WarnAt};
 };
 
 extern TForm1* Form1;

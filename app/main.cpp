@@ -4,23 +4,31 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/Settings.h"
 #include "app/StartupThread.h"
 #include "app/Unit1.h"
 #include "platform/CommandLineOutput.h"
 #include "platform/DriveList.h"
+#include "platform/SettingsFile.h"
 #include "platform/WindowSystem.h"
 #include "ui/TApplication.h"
 
 int main(int argc, char** argv) {
-  if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv))
+  CommandLineOptions options;
+  if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv, options))
     return ShowCommandLineAnswer(answer->status, answer->text);
-  // The faces open and the drives are listed, each on a thread of its own, while the window
-  // system connects.
+  // The faces open and the drives are listed, each on a thread of its own, while the window system
+  // connects and the settings file is read.
   std::unique_ptr<DriveList> drives;
   StartupThread faces(TForm1::OpenFaces);
   StartupThread listing([&drives] { drives = OpenDriveList(); });
   std::string error;
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
+  const Settings settings = LoadSettings(ReadSettingsFile());
+  TForm1::WarnAt = options.warnAt.value_or(settings.warnAt);
+  const bool problemsInBox = SettingsProblemsInNoticeBox();
+  if (!problemsInBox)
+    for (const std::string& problem : settings.problems) std::fprintf(stderr, "%s\n", problem.c_str());
   if (backend) error = faces.Wait();
   if (error.empty()) error = listing.Wait();
   if (!error.empty()) {
@@ -38,6 +46,7 @@ int main(int argc, char** argv) {
   try {
     Application->CreateForm(Form1);
     backend->SetAccessibleRoot(Form1);
+    if (problemsInBox && !settings.problems.empty()) TellAfterFirstFrame(app, settings.problems);
     Application->Run();
   } catch (const std::runtime_error& e) {
     backend->SetAccessibleRoot(nullptr);

@@ -5,6 +5,9 @@
 // against that window linked as the program is and opening its faces, the part of the start
 // that loading and the fonts cost before the program does anything of its own.
 //
+// The program starts with a settings file to read (XDG_CONFIG_HOME points at one the bench makes),
+// as a user's start would, and so does the baseline build, which may ignore it.
+//
 // QUENLOW_BENCH_IDLE_SECONDS sets how long each program idles (default 30). QUENLOW_BENCH_BASELINE
 // names another build of the program (an older one, say) to start in turn with this one, in the
 // same run, and to compare with it.
@@ -14,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,22 +36,52 @@ using Clock = std::chrono::steady_clock;
 struct Program {
   std::string name;
   std::string path;                      // empty: not installed
-  std::vector<std::string> environment;  // NAME=value over the bench's own, which chooses no scale
+  // NAME=value over the bench's own, which chooses no scale and names no settings folder
+  std::vector<std::string> environment;
+};
+
+// A settings file of one good line and a comment, made once, in a folder of the bench's own.
+class SettingsHome {
+ public:
+  static const std::string& Path() {
+    static SettingsHome home;
+    return home.FPath;
+  }
+
+ private:
+  SettingsHome() {
+    char pattern[] = "/tmp/quenlow-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    FPath = pattern;
+    std::filesystem::create_directories(FPath + "/quenlow");
+    std::ofstream(FPath + "/quenlow/quenlow.conf") << "# warn when a drive is 95 % full\nwarn-at = 95\n";
+  }
+  ~SettingsHome() {
+    std::error_code ignored;
+    if (!FPath.empty()) std::filesystem::remove_all(FPath, ignored);
+  }
+  std::string FPath;
 };
 
 // A program built beside the bench; no path when it is not there.
 Program Installed(std::string name, const char* path) { return {std::move(name), access(path, X_OK) == 0 ? path : "", {}}; }
 
-Program Quenlow() { return Installed("quenlow", QUENLOW_BINARY); }
+// The program as a user starts it, with its settings file to read.
+Program WithSettings(Program p) {
+  p.environment.push_back("XDG_CONFIG_HOME=" + SettingsHome::Path());
+  return p;
+}
+
+Program Quenlow() { return WithSettings(Installed("quenlow", QUENLOW_BINARY)); }
 Program QuenlowAtScale2() {
   Program p = Quenlow();
   p.name = "quenlow-scale2";
-  p.environment = {"QUENLOW_SCALE=2"};
+  p.environment.push_back("QUENLOW_SCALE=2");
   return p;
 }
 Program Baseline() {
   const char* path = std::getenv("QUENLOW_BENCH_BASELINE");
-  return Installed("quenlow-baseline", path ? path : "");
+  return WithSettings(Installed("quenlow-baseline", path ? path : ""));
 }
 Program XClock() { return {"xclock", FindOnPath("xclock"), {}}; }
 Program MinimalX11() { return Installed("minimal-x11", MINIMAL_X11_BINARY); }
@@ -65,7 +100,7 @@ class Screen : public WindowManager {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QUENLOW_SCALE=", 14) != 0 &&
-          std::strncmp(*e, "GDK_SCALE=", 10) != 0)
+          std::strncmp(*e, "GDK_SCALE=", 10) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
         env.emplace_back(*e);
     env.push_back("DISPLAY=" + FServer.Name());
     env.insert(env.end(), program.environment.begin(), program.environment.end());

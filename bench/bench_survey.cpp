@@ -1,5 +1,6 @@
 // The survey pass over C..Z with the real Linux drives and an unchanged mount table, against the
-// least it must cost: one statvfs per lettered drive and one poll of the mount table. Then, in a
+// least it must cost: one statvfs per lettered drive and one poll of the mount table. A pass over
+// 24 local drives with the almost-full rule applied after it, against the same pass without. Then, in a
 // private mount namespace over FUSE mounts this program serves (root only): what starting a pass
 // over twenty mounts that may block costs, the idle CPU a pass every 5 s costs with twenty mounts
 // that answer at once, a pass over twenty mounts that answer after 250 ms against one such answer,
@@ -27,6 +28,8 @@
 #include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
 #include "platform/linux/MountInfo.h"
+#include "platform/linux/Statvfs.h"
+#include "survey/DriveWarnings.h"
 #include "survey/SurveyPass.h"
 
 namespace {
@@ -77,6 +80,62 @@ void StatvfsAndPoll(benchmark::State& state) {
   state.counters["drives"] = double(points.size());
 }
 BENCHMARK(StatvfsAndPoll);
+
+// Twenty-four local drives, C to Z, each asked with one statvfs on the calling thread as the Linux
+// engine asks a disk, all of the filesystem at "/".
+class LocalDrives final : public DriveSystem {
+ public:
+  bool Update(Layout& layout) override {
+    if (layout[kFirstDrive]) return false;
+    for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
+      const char letter = char(DriveLetter(d) - 'A' + 'a');
+      layout[d] = Drive{std::string("/mnt/") + letter + " ext4 /dev/sdb1 8 17", false,
+                        DriveView{TDriveType::dtFixed, std::string{letter, ':', ' ', '['} + "DATA]"}};
+    }
+    return true;
+  }
+  DriveAnswer Ask(DriveNumber, const Drive&) override {
+    return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, "/"), {}, {}};
+  }
+  std::unique_ptr<DriveWorker> MakeWorker(DriveNumber, const Drive&) override { return nullptr; }
+  char CurrentDrive() override { return 0; }
+};
+
+class NoWarnings final : public WarningTarget {
+ public:
+  void Warn(const DriveWarning& w) override { benchmark::DoNotOptimize(w.text.data()); }
+  void Withdraw(std::string_view key) override { benchmark::DoNotOptimize(key.data()); }
+};
+
+void PassOver24Drives(benchmark::State& state) {
+  DriveEngine drives(std::make_unique<LocalDrives>());
+  NoTarget target;
+  for (auto _ : state) RunSurveyPass(drives, target);
+}
+BENCHMARK(PassOver24Drives);
+
+void PassOver24DrivesWithWarnings(benchmark::State& state) {
+  DriveEngine drives(std::make_unique<LocalDrives>());
+  NoTarget target;
+  DriveWarnings warnings;
+  NoWarnings told;
+  for (auto _ : state) {
+    RunSurveyPass(drives, target);
+    warnings.Apply(drives, told);
+  }
+}
+BENCHMARK(PassOver24DrivesWithWarnings);
+
+// The rule alone, over the answers of one pass: what it adds, free of the passes' own spread.
+void WarningsOver24Drives(benchmark::State& state) {
+  DriveEngine drives(std::make_unique<LocalDrives>());
+  NoTarget target;
+  RunSurveyPass(drives, target);
+  DriveWarnings warnings;
+  NoWarnings told;
+  for (auto _ : state) warnings.Apply(drives, told);
+}
+BENCHMARK(WarningsOver24Drives);
 
 // Twenty FUSE mounts in this process's private mount namespace, answering statfs after `holdFor`
 // (never, when none).
@@ -256,6 +315,10 @@ BENCHMARK(HeldWith20HungMounts)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 int main(int argc, char** argv) {
   double load[3] = {};
   if (::getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f on %ld cores\n", load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
-  return RunWithRatios(argc, argv, {{"SurveyPass", "StatvfsAndPoll", "pass / (statvfs per drive + poll)"},
-                                    {"SlowMountsPass", "OneSlowAnswer", "pass over 20 slow mounts / one slow answer"}});
+  return RunWithRatios(
+      argc, argv,
+      {{"SurveyPass", "StatvfsAndPoll", "pass / (statvfs per drive + poll)"},
+       {"PassOver24DrivesWithWarnings", "PassOver24Drives", "pass over 24 drives with the almost-full rule / without"},
+       {"WarningsOver24Drives", "PassOver24Drives", "the almost-full rule alone / pass over 24 drives"},
+       {"SlowMountsPass", "OneSlowAnswer", "pass over 20 slow mounts / one slow answer"}});
 }

@@ -1,9 +1,14 @@
 // The main window, headless: a full repaint with all 24 drive panels shown against one plain fill
-// of the client area, and the start-up work (form, first pass, first full paint).
+// of the client area, the start-up work (form, first pass, first full paint), and the settings
+// file's read.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "bench/AllDrives.h"
 #include "bench/RatioReporter.h"
@@ -58,6 +63,19 @@ void StartUp(benchmark::State& state) {
   }
 }
 BENCHMARK(StartUp)->Unit(benchmark::kMillisecond);
+
+// The settings file found, opened, read and parsed, as the program does once before its first
+// pass: bench_process times the first frame with it.
+void SettingsRead(benchmark::State& state) {
+  char home[] = "/tmp/quenlow-bench-XXXXXX";
+  if (!mkdtemp(home)) return state.SkipWithError("no folder for the settings file");
+  std::filesystem::create_directories(std::string(home) + "/quenlow");
+  std::ofstream(std::string(home) + "/quenlow/quenlow.conf") << "# warn when a drive is 95 % full\nwarn-at = 95\n";
+  setenv("XDG_CONFIG_HOME", home, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSettings(ReadSettingsFile()).warnAt);
+  std::filesystem::remove_all(home);
+}
+BENCHMARK(SettingsRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -61,6 +61,7 @@ const SpaceFigures& DriveEngine::Figures(DriveNumber number) {
     answer = slot.worker->Wait(FDeadline);
   if (!answer) return slot.figures;
   slot.figures = answer->figures;
+  if (answer->volume != slot.volume) slot.volume = std::move(answer->volume);
   if (!drive->view && answer->view != slot.answered) {
     slot.answered = std::move(answer->view);
     ++FGeneration;
@@ -78,12 +79,22 @@ std::int64_t DriveEngine::DriveTotalBytes(DriveNumber drive) {
   return Figures(drive).totalBytes;
 }
 
+DriveIdentity DriveEngine::Identify(DriveNumber drive) {
+  if (drive < kFirstDrive || drive > kLastDrive) return {};
+  const std::optional<DriveView>& view = ViewOf(drive);
+  if (!view) return {};
+  return {FLayout[drive]->key, FSlots[drive].volume, view->name};
+}
+
+const std::optional<DriveView>& DriveEngine::ViewOf(DriveNumber number) const {
+  static const std::optional<DriveView> kNone;
+  if (!FLayout[number]) return kNone;
+  return FLayout[number]->view ? FLayout[number]->view : FSlots[number].answered;
+}
+
 std::vector<TDriveItem> DriveEngine::Drives() {
   std::vector<TDriveItem> items;
-  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
-    if (!FLayout[d]) continue;
-    const std::optional<DriveView>& view = FLayout[d]->view ? FLayout[d]->view : FSlots[d].answered;
-    if (view) items.push_back({DriveLetter(d), view->type, view->name});
-  }
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d)
+    if (const std::optional<DriveView>& view = ViewOf(d)) items.push_back({DriveLetter(d), view->type, view->name});
   return items;
 }

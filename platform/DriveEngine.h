@@ -22,6 +22,9 @@ class DriveEngine final : public DriveList {
   void StartPass() override;
   std::int64_t DriveFreeBytes(DriveNumber drive) override;
   std::int64_t DriveTotalBytes(DriveNumber drive) override;
+  // The key is the layout's, the volume and, where the system names drives only by answering, the
+  // name the last answer's.
+  DriveIdentity Identify(DriveNumber drive) override;
 
   // The drives of the last reading, as the system or their last answers name them.
   std::vector<TDriveItem> Drives() override;
@@ -37,11 +40,14 @@ class DriveEngine final : public DriveList {
     bool asked = false;     // `figures` holds this pass's answer
     SpaceFigures figures;
     std::optional<DriveView> answered;  // the view the last answer gave
+    std::string volume;                 // and its volume
   };
 
   void Prepare(DriveNumber number);
   void StartQuery(DriveNumber number);
   const SpaceFigures& Figures(DriveNumber number);
+  // As the drive view shows the drive now: none when there is no drive at the number.
+  const std::optional<DriveView>& ViewOf(DriveNumber number) const;
 
   std::unique_ptr<DriveSystem> FSystem;
   std::chrono::milliseconds FTimeout;

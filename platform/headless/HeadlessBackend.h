@@ -6,7 +6,7 @@
 #include "ui/WindowBackend.h"
 
 // A window with no display, for tests and tools: it keeps what was presented, hands out the
-// events that were pushed, and records error boxes instead of showing them.
+// events that were pushed, and records error boxes and notices instead of showing them.
 class HeadlessBackend final : public WindowBackend {
  public:
   struct ShownError {
@@ -23,6 +23,8 @@ class HeadlessBackend final : public WindowBackend {
   // The oldest pushed event, or nothing at once: a headless window never waits.
   std::optional<WindowEvent> WaitEvent(int timeoutMs) override;
   void ShowError(std::string_view title, std::string_view message) override;
+  void Notify(const TNotice& notice) override { FNotices.push_back(notice); }
+  void Withdraw(std::string_view key) override { FWithdrawn.emplace_back(key); }
 
   void Push(const WindowEvent& event) { FEvents.push_back(event); }
 
@@ -34,6 +36,8 @@ class HeadlessBackend final : public WindowBackend {
   const Surface& Presented() const { return FPresented; }
   int PresentCount() const { return FPresentCount; }
   const std::vector<ShownError>& Errors() const { return FErrors; }
+  const std::vector<TNotice>& Notices() const { return FNotices; }
+  const std::vector<std::string>& Withdrawn() const { return FWithdrawn; }
 
  private:
   Point FPosition;
@@ -45,4 +49,6 @@ class HeadlessBackend final : public WindowBackend {
   int FPresentCount = 0;
   std::deque<WindowEvent> FEvents;
   std::vector<ShownError> FErrors;
+  std::vector<TNotice> FNotices;
+  std::vector<std::string> FWithdrawn;
 };

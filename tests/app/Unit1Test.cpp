@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
@@ -30,6 +31,7 @@ class CountingDrives final : public DriveSpace {
     return table.DriveFreeBytes(d);
   }
   std::int64_t DriveTotalBytes(DriveNumber d) override { return table.DriveTotalBytes(d); }
+  DriveIdentity Identify(DriveNumber d) override { return table.Identify(d); }
 };
 
 WindowEvent Event(WindowEvent::Kind kind, int x = 0, int y = 0) {
@@ -60,6 +62,7 @@ class MainWindow : public ::testing::Test {
   void TearDown() override {
     app.reset();
     Form1 = nullptr;
+    TForm1::WarnAt = kDefaultWarnAt;
   }
   void Answer(DriveNumber d) { drives.table.Set({d, 10 * MB, 30 * MB}); }
   void Click(int x, int y) {
@@ -244,6 +247,68 @@ TEST_F(MainWindow, ClosingWithATickDueRunsNoMorePass) {
   backend.Push(Event(WindowEvent::Kind::Close));
   EXPECT_FALSE(app->HandleMessage(0));
   EXPECT_EQ(drives.passes, 1);
+}
+
+TEST_F(MainWindow, ADriveAlmostFullIsToldOutsideTheWindowAfterThePass) {
+  drives.table.Set({4, 512 * MB, 10240 * MB, "sdb1", "d: [DATA]"});
+  Make({3});
+  EXPECT_EQ(Form1->Slots[1].Gauge->PercentDone(), 95);
+  ASSERT_EQ(backend.Notices().size(), 1u) << "the first pass, inside the construction";
+  const TNotice& first = backend.Notices()[0];
+  EXPECT_EQ(first.key, "drive:D");
+  EXPECT_EQ(first.title, "Drive D: is almost full");
+  EXPECT_EQ(first.text, "d: [DATA]\n512 MB free of 10240 MB (95 % used)");
+  EXPECT_EQ(first.level, TNotice::Level::Warning);
+
+  drives.table.Set({4, 100 * MB, 10240 * MB, "sdb1", "d: [DATA]"});
+  Form1->Click();
+  ASSERT_EQ(backend.Notices().size(), 2u);
+  EXPECT_EQ(backend.Notices()[1].key, "drive:D");
+  EXPECT_EQ(backend.Notices()[1].text, "d: [DATA]\n100 MB free of 10240 MB (99 % used)");
+  EXPECT_EQ(backend.Notices()[1].level, TNotice::Level::Urgent);
+
+  drives.table.Remove(4);
+  Form1->Click();
+  EXPECT_EQ(backend.Withdrawn(), std::vector<std::string>{"drive:D"});
+  EXPECT_EQ(backend.Notices().size(), 2u);
+}
+
+TEST_F(MainWindow, WarningsOffTellNothing) {
+  TForm1::WarnAt = kWarningsOff;
+  drives.table.Set({4, 0, 10240 * MB});
+  Make({3});
+  Form1->Click();
+  EXPECT_TRUE(backend.Notices().empty());
+}
+
+TEST_F(MainWindow, SettingsProblemsGoToTheNoticeBoxOnceTheFirstFrameIsShown) {
+  Make({3});
+  TellAfterFirstFrame(*app, {"quenlow: q.ini:2: one", "quenlow: q.ini:5: two"});
+  EXPECT_TRUE(backend.Notices().empty());
+  Form1->Show();
+  now += std::chrono::milliseconds(1);
+  EXPECT_TRUE(app->HandleMessage(0));
+  EXPECT_GE(backend.PresentCount(), 1);
+  ASSERT_EQ(backend.Notices().size(), 1u);
+  EXPECT_EQ(backend.Notices()[0].key, "settings");
+  EXPECT_EQ(backend.Notices()[0].text, "quenlow: q.ini:2: one\nquenlow: q.ini:5: two");
+  EXPECT_EQ(backend.Notices()[0].level, TNotice::Level::Note);
+  now += std::chrono::milliseconds(5);
+  app->HandleMessage(0);
+  EXPECT_EQ(backend.Notices().size(), 1u) << "told once";
+}
+
+TEST(GaugePercent, IsWhatTheGaugeDraws) {
+  const struct {
+    std::int64_t size, free;
+  } cases[] = {{0, 0}, {0, 5},     {1000, 50},   {1000, 51}, {3, 1},
+               {3, 0}, {100, 200}, {10240, 512}, {99999, 1}, {std::int64_t(1) << 40, 1}};
+  for (const auto& c : cases) {
+    TGauge gauge(nullptr);
+    gauge.SetMaxValue(c.size);
+    gauge.SetProgress(c.size - c.free);
+    EXPECT_EQ(GaugePercent(c.size, c.free), gauge.PercentDone()) << c.size << " MB, " << c.free << " free";
+  }
 }
 
 }  // namespace

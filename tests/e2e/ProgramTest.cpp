@@ -286,6 +286,22 @@ TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
   EXPECT_EQ(FProgram->Wait(kPatience), std::optional<int>(0));
 }
 
+TEST_F(ProgramTest, ABadLineInTheSettingsFileIsToldOnStandardErrorAndTheWindowOpens) {
+  TempDir config;
+  std::ofstream(config.Subdir("quenlow") + "/quenlow.conf") << "# quenlow\nwarn-at = 120\n";
+  const std::string errors = config.path() + "/stderr";
+  FProgram = std::make_unique<QuenlowProcess>(
+      std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", kBin + "/quenlow", errors},
+      QuenlowProcess::Environment{{"DISPLAY", FServer.Name()}, {"XDG_CONFIG_HOME", config.path()}});
+  ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience)) << "no window appeared";
+  std::ifstream file(errors);
+  const std::string told((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(told, "quenlow: " + config.path() +
+                      "/quenlow/quenlow.conf:2: warn-at takes a percent from 50 to 100, or off; line ignored\n");
+  SendDeleteWindow(FDisplay, FWindow);
+  EXPECT_EQ(FProgram->Wait(kPatience), std::optional<int>(0));
+}
+
 TEST_F(ProgramTest, AHangingFilesystemNeitherFreezesTheWindowNorCountsNorKeepsItFromClosing) {
   NeedPrivateDrives();
   if (IsSkipped() || HasFatalFailure()) return;

@@ -20,6 +20,7 @@ struct FakeSystem final : DriveSystem {
     int workersMade = 0;
     bool noWorkers = false;  // as when no thread can be had
     std::optional<DriveView> answeredView;
+    std::string answeredVolume;
     std::shared_ptr<Barrier> barrier = std::make_shared<Barrier>(1);
   };
   explicit FakeSystem(std::shared_ptr<State> state) : FState(std::move(state)) {}
@@ -30,12 +31,14 @@ struct FakeSystem final : DriveSystem {
     layout = FState->next;
     return true;
   }
-  DriveAnswer Ask(DriveNumber, const Drive&) override { return {kAnswer, FState->answeredView, {}}; }
+  DriveAnswer Ask(DriveNumber, const Drive&) override {
+    return {kAnswer, FState->answeredView, FState->answeredVolume};
+  }
   std::unique_ptr<DriveWorker> MakeWorker(DriveNumber, const Drive&) override {
     if (FState->noWorkers) return nullptr;
     ++FState->workersMade;
-    return ThreadWorker::Open([barrier = FState->barrier, view = FState->answeredView] {
-      return barrier->Pass() ? DriveAnswer{kAnswer, view, {}} : DriveAnswer{};
+    return ThreadWorker::Open([state = FState] {
+      return state->barrier->Pass() ? DriveAnswer{kAnswer, state->answeredView, state->answeredVolume} : DriveAnswer{};
     });
   }
   char CurrentDrive() override { return 0; }
@@ -172,6 +175,41 @@ TEST(DriveEngine, TheListComesFromThePassesReadingOrFromTheAnswers) {
   EXPECT_EQ(names(), "d: [DISC];");
   EXPECT_EQ(drives->DriveTotalBytes(3), -1);
   EXPECT_EQ(state->updates, updates + 1);
+}
+
+TEST(DriveEngine, ADriveIsItsKeyAndTheVolumeItLastAnsweredWithNamedAsItsViewShowsIt) {
+  auto state = std::make_shared<FakeSystem::State>();
+  state->barrier->Open();
+  state->next[3] = DriveSystem::Drive{"c", false, DriveView{TDriveType::dtFixed, "c: /"}};
+  state->next[4] = DriveSystem::Drive{"D", false, std::nullopt};  // the answers tell
+  const auto drives = Open(state);
+  const auto identity = [&](DriveNumber d) {
+    const DriveIdentity id = drives->Identify(d);
+    return std::string(id.key) + "|" + std::string(id.volume) + "|" + std::string(id.name);
+  };
+  EXPECT_EQ(identity(4), "||") << "D has not answered yet";
+
+  state->answeredView = DriveView{TDriveType::dtRemovable, "d: [STICK]"};
+  state->answeredVolume = "1234-ABCD";
+  drives->StartPass();
+  drives->DriveFreeBytes(3);
+  EXPECT_EQ(drives->DriveFreeBytes(4), kAnswer.freeBytes);
+  EXPECT_EQ(identity(3), "c|1234-ABCD|c: /") << "the fake answers every drive with the volume";
+  EXPECT_EQ(identity(4), "D|1234-ABCD|d: [STICK]");
+
+  state->answeredVolume = "5678-EF01";
+  drives->StartPass();
+  drives->DriveFreeBytes(4);
+  EXPECT_EQ(identity(4), "D|5678-EF01|d: [STICK]");
+
+  state->answeredView.reset();  // no drive at the letter now
+  state->next[3].reset();
+  state->changed = true;
+  drives->StartPass();
+  drives->DriveFreeBytes(3);
+  drives->DriveFreeBytes(4);
+  EXPECT_EQ(identity(3), "||");
+  EXPECT_EQ(identity(4), "||");
 }
 
 // A worker that answers one query and then has ended, as one whose process was killed.

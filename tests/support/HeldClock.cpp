@@ -3,22 +3,27 @@
 // the whole milliseconds the test writes into the file QUENLOW_HELD_CLOCK names. So the timer
 // ticks when the test says, and no sooner; the wall clock and the kernel's own waits are untouched.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 using ClockGettime = int (*)(clockid_t, timespec*);
 
+// Read with system calls alone: a sanitizer's allocator reads the clock with its lock held, so
+// anything here that allocates (stdio does) would wait on that lock for ever.
 long long Advanced() {
   const char* path = std::getenv("QUENLOW_HELD_CLOCK");
-  FILE* file = path ? std::fopen(path, "re") : nullptr;
-  if (!file) return 0;
+  const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) return 0;
+  char text[32];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  ::close(fd);
   long long ms = 0;
-  if (std::fscanf(file, "%lld", &ms) != 1) ms = 0;
-  std::fclose(file);
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) ms = ms * 10 + (text[i] - '0');
   return ms;
 }
 

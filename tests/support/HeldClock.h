@@ -33,7 +33,11 @@ class HeldClock {
   }
 
  private:
-  void Write() const { std::ofstream(FFile) << FAdvanced.count(); }
+  // Whole, by a rename: the program never reads a file half written.
+  void Write() const {
+    std::ofstream(FFile + ".new") << FAdvanced.count();
+    std::rename((FFile + ".new").c_str(), FFile.c_str());
+  }
 
   std::string FFile;
   std::chrono::milliseconds FAdvanced{0};

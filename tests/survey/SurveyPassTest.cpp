@@ -212,6 +212,7 @@ class QueryLog final : public DriveSpace {
     FQueries.push_back({'t', d, FRecorder.Lines().size()});
     return FTable.DriveTotalBytes(d);
   }
+  DriveIdentity Identify(DriveNumber d) override { return FTable.Identify(d); }
   const std::vector<Query>& Queries() const { return FQueries; }
 
  private:
