@@ -42,7 +42,7 @@ std::string WindowsLines(const std::string& text) {
 }
 
 const std::string kVersion = "quenlow " QUENLOW_VERSION "\n";
-const std::string kUsage = "Usage: quenlow [--help | --version]\n";
+const std::string kUsage = "Usage: quenlow [--warn-at PERCENT]\n";
 const std::string kUnknown = "quenlow: unknown option or argument; try 'quenlow --help'\n";
 
 class WineCommandLineTest : public ::testing::Test {
