@@ -273,9 +273,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   if (!state) return DefWindowProcA(hwnd, message, wp, lp);
   Win32State& s = *state;
   switch (message) {
-    case WM_PAINT: HandlePaint(s); return 0;
-    case WM_ERASEBKGND: return 1;  // the program paints every pixel
-    case WM_SIZE: HandleSize(s, wp, lp); return 0;
+    case WM_PAINT:
+      HandlePaint(s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the program paints every pixel
+    case WM_SIZE:
+      HandleSize(s, wp, lp);
+      return 0;
     case WM_GETMINMAXINFO:
       if (s.pinnedWidth > 0) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
@@ -293,9 +298,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       Queue(s, e);
       return 0;
     }
-    case WM_CAPTURECHANGED: HandleCaptureLost(s, reinterpret_cast<HWND>(lp)); return 0;
+    case WM_CAPTURECHANGED:
+      HandleCaptureLost(s, reinterpret_cast<HWND>(lp));
+      return 0;
     case WM_KEYDOWN:
-    case WM_KEYUP: Queue(s, KeyEvent(message, wp, lp)); return 0;
+    case WM_KEYUP:
+      Queue(s, KeyEvent(message, wp, lp));
+      return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       WindowEvent e;
@@ -317,7 +326,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       FollowDpi(s, LOWORD(wp), suggested->left, suggested->top);
       return 0;
     }
-    case WM_MOUSEWHEEL: HandleWheel(s, wp, lp); return 0;
+    case WM_MOUSEWHEEL:
+      HandleWheel(s, wp, lp);
+      return 0;
     case WM_SYSCOLORCHANGE: {
       LoadSystemColors();
       WindowEvent e;
@@ -332,9 +343,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_ENTERSIZEMOVE:
-    case WM_ENTERMENULOOP: EnterModalLoop(s); break;
+    case WM_ENTERMENULOOP:
+      EnterModalLoop(s);
+      break;
     case WM_EXITSIZEMOVE:
-    case WM_EXITMENULOOP: LeaveModalLoop(s); break;
+    case WM_EXITMENULOOP:
+      LeaveModalLoop(s);
+      break;
     case WM_TIMER:
       if (wp != kStepTimer) break;
       if (s.modal) RunModalStep(s);  // a tick posted before the loop ended is dropped

@@ -101,8 +101,7 @@ std::optional<TDriveType> KindOf(UINT type) {
 // have taken the letter meanwhile.
 class LetterQuery {
  public:
-  LetterQuery(DriveNumber drive, Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx,
-              std::function<UINT(const char*)> driveType)
+  LetterQuery(DriveNumber drive, Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, std::function<UINT(const char*)> driveType)
       : FDrive(drive), FDiskFreeSpaceEx(diskFreeSpaceEx), FDriveType(std::move(driveType)) {}
 
   DriveAnswer operator()() {

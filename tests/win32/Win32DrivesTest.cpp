@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -73,11 +73,11 @@ using Rule = std::function<std::optional<SpaceFigures>(const std::string& root)>
 struct FakeSystem {
   std::mutex lock;
   Rule rule;
-  std::map<std::string, int> calls;          // by root
-  std::map<std::string, DWORD> threadOf;     // the thread that asked each root last
+  std::map<std::string, int> calls;       // by root
+  std::map<std::string, DWORD> threadOf;  // the thread that asked each root last
   std::map<std::string, DWORD> errorModeOf;  // that thread's error mode as it asked
-  std::map<char, UINT> kinds;                // by letter, where the system's kind is not wanted
-  std::set<DWORD> kindThreads;               // the threads that asked for a kind
+  std::map<char, UINT> kinds;             // by letter, where the system's kind is not wanted
+  std::set<DWORD> kindThreads;            // the threads that asked for a kind
 };
 
 FakeSystem& Fake() {
@@ -370,8 +370,8 @@ TEST_F(Win32DrivesTest, EachKindHasItsEntryText) {
   };
   // Wine gives Z: neither a label nor a remote name: a network drive falls back on its label.
   const Case cases[] = {
-      {DRIVE_FIXED, TDriveType::dtFixed, "z: []"},         {DRIVE_RAMDISK, TDriveType::dtRAM, "z: []"},
-      {DRIVE_CDROM, TDriveType::dtCDROM, "z: []"},         {DRIVE_REMOTE, TDriveType::dtNetwork, "z: []"},
+      {DRIVE_FIXED, TDriveType::dtFixed, "z: []"},      {DRIVE_RAMDISK, TDriveType::dtRAM, "z: []"},
+      {DRIVE_CDROM, TDriveType::dtCDROM, "z: []"},      {DRIVE_REMOTE, TDriveType::dtNetwork, "z: []"},
       {DRIVE_REMOVABLE, TDriveType::dtRemovable, "z: []"},
   };
   for (const Case& c : cases) {

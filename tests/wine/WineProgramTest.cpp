@@ -269,8 +269,7 @@ class WineProgramTest : public ::testing::Test {
     const std::string c = FPrefix + "/drive_c", layers = FDrives->Subdir("c");
     ASSERT_TRUE(Shell("mount -t tmpfs -o size=64m quenlow-c " + Quoted(layers) + " && mkdir " + Quoted(layers + "/u") +
                       " " + Quoted(layers + "/w") + " && mount -t overlay quenlow-c -o " +
-                      Quoted("lowerdir=" + c + ",upperdir=" + layers + "/u,workdir=" + layers + "/w") + " " +
-                      Quoted(c)))
+                      Quoted("lowerdir=" + c + ",upperdir=" + layers + "/u,workdir=" + layers + "/w") + " " + Quoted(c)))
         << "cannot lay an overlay over drive_c";
     FOverlaidC = c;
     const std::string z = DriveLink('z');
@@ -572,7 +571,8 @@ class WineProgramTest : public ::testing::Test {
     if (late.empty())
       ADD_FAILURE() << "in every try other drives' free space moved while the window was watched";
     else
-      ADD_FAILURE() << "in no try did the window show it before the next tick could have, so " << what << ":" << late;
+      ADD_FAILURE() << "in no try did the window show it before the next tick could have, so " << what << ":"
+                    << late;
     return false;
   }
   // `letter` on the drive at `path`, with df's figures, among `drives` in letter order.
@@ -621,7 +621,7 @@ class WineProgramTest : public ::testing::Test {
   std::string FPrefix;
   std::string FExe;
   std::vector<std::string> FLinks;
-  std::string FHungLink;             // a letter whose server never answers: df would hang on it too
+  std::string FHungLink;  // a letter whose server never answers: df would hang on it too
   std::unique_ptr<TempDir> FDrives;  // what NeedPrivateDrives mounts below
   std::string FOverlaidC;            // drive_c, while an overlay covers it
   fs::path FRootLink;                // where z: led, while it is unlinked
@@ -751,17 +751,17 @@ TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose
   // A smaller window, with the pointer off it, brings no message but the resize's own: nothing to
   // paint, no pointer to track.
   Pointer(MoveTo(Attributes().width + 40, 10));
-  EXPECT_TRUE(ShowsBeforeTheNextTick("the resize waited for the timer",
-                                     [&](std::vector<DriveFigures> drives) -> std::optional<Rendering> {
-                                       const int height = Attributes().height - 17 * FScale;
-                                       XResizeWindow(FDisplay, FWindow, unsigned(Attributes().width), unsigned(height));
-                                       XSync(FDisplay, False);
-                                       if (!WaitFor([&] { return Attributes().height == height; }, 5s)) {
-                                         ADD_FAILURE() << "the X server did not resize the window";
-                                         return std::nullopt;
-                                       }
-                                       return Expected(drives);
-                                     }));
+  EXPECT_TRUE(ShowsBeforeTheNextTick(
+      "the resize waited for the timer", [&](std::vector<DriveFigures> drives) -> std::optional<Rendering> {
+        const int height = Attributes().height - 17 * FScale;
+        XResizeWindow(FDisplay, FWindow, unsigned(Attributes().width), unsigned(height));
+        XSync(FDisplay, False);
+        if (!WaitFor([&] { return Attributes().height == height; }, 5s)) {
+          ADD_FAILURE() << "the X server did not resize the window";
+          return std::nullopt;
+        }
+        return Expected(drives);
+      }));
 
   SendDeleteWindow(FDisplay, FWindow);
   EXPECT_TRUE(WaitFor([&] { return FindWindow() == 0; }, 30s)) << "the window stayed while the query was held";
@@ -860,7 +860,8 @@ TEST_F(WineProgramTest, ALabelInAnyScriptIsShownAndReadWhole) {
     const auto at = std::find_if(drives.begin(), drives.end(),
                                  [&](const DriveFigures& d) { return DriveLetter(d.drive) == letter - 'a' + 'A'; });
     ASSERT_NE(at, drives.end());
-    const std::vector<Rect> areas = DriveNameAreas(drives, Client().height() / FScale + kDesignFrame.down, FScale);
+    const std::vector<Rect> areas =
+        DriveNameAreas(drives, Client().height() / FScale + kDesignFrame.down, FScale);
     ASSERT_EQ(areas.size(), drives.size());
     const Rect area = areas[std::size_t(at - drives.begin())];
     const Surface window = Capture();
