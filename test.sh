@@ -2,10 +2,12 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh          the Linux tests (release), then the Windows ones
 #   ./test.sh release  Release build in build/release
-#   ./test.sh asan     Debug build with AddressSanitizer and UBSan in build/asan (no benchmarks)
+#   ./test.sh asan     Debug build with clang's AddressSanitizer and UBSan in build/asan, with the
+#                      fuzzers (no benchmarks)
 #   ./test.sh windows  the Windows program and its tests, cross-built in build/windows and run
 #                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
-#                      a Linux program from build/release, in a virtual desktop and without one;
+#                      a Linux program from build/release (or the build QUENLOW_LINUX_BUILD
+#                      names), in a virtual desktop and without one;
 #                      then, at 192 dpi, the text tests and the end-to-end test again
 # With CI=true warnings are errors, and a test that skips fails the run unless
 # QUENLOW_EXPECTED_SKIPS names it for that set of tests: words SET:PATTERN, SET one of release,
@@ -20,7 +22,11 @@ if [ "$kind" = all ]; then
 fi
 case "$kind" in
   release | windows) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_BENCH=OFF) ;;
+  # With clang: its sanitizers' build compiles in a third of GCC's time, and it builds the fuzzers.
+  asan)
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_BENCH=OFF -DQUENLOW_FUZZ=ON)
+    export CC=clang CXX=clang++
+    ;;
   *) echo "test.sh: unknown build '$kind' (release, asan or windows; none for release and windows)" >&2; exit 2 ;;
 esac
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
@@ -38,10 +44,14 @@ check_skips() {
 
 if [ "$kind" = windows ]; then
   ./scripts/install-deps.sh windows
-  # The Linux programs first: the Windows build draws its icon with this quenlow-render.
-  cmake -S . -B build/release "${flags[@]}" >/dev/null
-  cmake --build build/release -j"$(nproc)" --target test_wine
-  QUENLOW_HOST_RENDER="$PWD/build/release/quenlow-render" ./scripts/build-windows.sh
+  # The Linux programs first: the Windows build draws its icon with this quenlow-render. CI has
+  # them already, in the sanitizers' build (QUENLOW_LINUX_BUILD).
+  linux=${QUENLOW_LINUX_BUILD:-build/release}
+  if [ -z "${QUENLOW_LINUX_BUILD:-}" ]; then
+    cmake -S . -B build/release "${flags[@]}" >/dev/null
+  fi
+  cmake --build "$linux" -j"$(nproc)" --target test_wine
+  QUENLOW_HOST_RENDER="$PWD/$linux/quenlow-render" ./scripts/build-windows.sh
   cmake --build build/windows -j"$(nproc)"
   # One Wine prefix made for all the runs below, each of which starts from a copy of it.
   if [ -z "${QUENLOW_WINE_TEMPLATE:-}" ]; then
@@ -55,12 +65,12 @@ if [ "$kind" = windows ]; then
   GTEST_FILTER="Win32NoticeTest.*" ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/windows \
     -R "^test_win32$" --output-on-failure
   check_skips windows build/windows
-  ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/release -L "^wine$" -E WithoutADesktop --output-on-failure
-  check_skips wine build/release
+  ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir "$linux" -L "^wine$" -E WithoutADesktop --output-on-failure
+  check_skips wine "$linux"
   # Without a virtual desktop, as a Linux user starts a Windows program: the tests made for it,
   # which the runs in a desktop leave out.
-  ./scripts/wine-env.sh ctest --test-dir build/release -L "^wine$" -R WithoutADesktop --output-on-failure
-  check_skips wine build/release
+  ./scripts/wine-env.sh ctest --test-dir "$linux" -L "^wine$" -R WithoutADesktop --output-on-failure
+  check_skips wine "$linux"
   # At 192 dpi Wine takes its large-dpi fonts; the text must still be the design's, the window
   # every pixel a 2 x 2 block.
   at192=(./scripts/wine-env.sh --dpi 192 --desktop 1280x1024)
@@ -68,13 +78,16 @@ if [ "$kind" = windows ]; then
   check_skips wine-192dpi build/windows
   GTEST_FILTER="GdiFontEngine.*" "${at192[@]}" ctest --test-dir build/windows -R "^test_win32$" --output-on-failure
   check_skips wine-192dpi build/windows
-  "${at192[@]}" ctest --test-dir build/release -L "^wine$" -E WithoutADesktop --output-on-failure
-  check_skips wine-192dpi build/release
+  "${at192[@]}" ctest --test-dir "$linux" -L "^wine$" -E WithoutADesktop --output-on-failure
+  check_skips wine-192dpi "$linux"
   exit 0
 fi
 
 ./scripts/install-deps.sh
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
 cmake --build "build/$kind" -j"$(nproc)"
-ctest --test-dir "build/$kind" --output-on-failure -j"$(nproc)"
+# The package is made of the release build: the sanitizers' build leaves out the tests that pack it.
+skip=()
+[ "$kind" = asan ] && skip=(-E '^Package\.')
+ctest --test-dir "build/$kind" --output-on-failure -j"$(nproc)" "${skip[@]}"
 check_skips "$kind" "build/$kind"

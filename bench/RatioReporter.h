@@ -49,7 +49,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void PrintRatio(const Ratio& r) const {
     const auto a = FFigures.find(r.measured), b = FFigures.find(r.baseline);
     if (a != FFigures.end() && b != FFigures.end() && a->second > 0 && b->second > 0)
-      std::printf("%s = %.2f\n", r.label, a->second / b->second);
+      std::printf("%s = %.3f\n", r.label, a->second / b->second);
   }
 
  private:

@@ -44,6 +44,7 @@ std::string WindowsLines(const std::string& text) {
 const std::string kVersion = "quenlow " QUENLOW_VERSION "\n";
 const std::string kUsage = "Usage: quenlow [--warn-at PERCENT]\n";
 const std::string kUnknown = "quenlow: unknown option or argument; try 'quenlow --help'\n";
+const std::string kBadWarnAt = "quenlow: --warn-at takes a percent from 50 to 100, or off; try 'quenlow --help'\n";
 
 class WineCommandLineTest : public ::testing::Test {
  protected:
@@ -110,6 +111,7 @@ const Case kCases[] = {
     {"--version", kVersion, "", 0},
     {"--help", kUsage, "", 0},  // the first line; the rest as `quenlow --help` prints it
     {"--bogus", "", kUnknown, 2},
+    {"--warn-at 101", "", kBadWarnAt, 2},
 };
 
 bool Begins(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
