@@ -61,6 +61,10 @@ if [ "$kind" = windows ]; then
   fi
   ./scripts/wine-env.sh ctest --test-dir build/windows --output-on-failure -j"$(nproc)"
   check_skips windows build/windows
+  # Wine shows a notification area only in a virtual desktop: the notices' tests once more there.
+  GTEST_FILTER="Win32NoticeTest.*" ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir build/windows \
+    -R "^test_win32$" --output-on-failure
+  check_skips windows build/windows
   ./scripts/wine-env.sh --desktop 1024x768 ctest --test-dir "$linux" -L "^wine$" -E WithoutADesktop --output-on-failure
   check_skips wine "$linux"
   # Without a virtual desktop, as a Linux user starts a Windows program: the tests made for it,

@@ -18,7 +18,7 @@ quenlow_layer(quenlow_ui       DIRS ui LIBS quenlow_gfx)
 # defines IID_IAccessible too.
 set(msaa_libs uuid oleacc oleaut32 ole32)
 quenlow_layer(quenlow_platform DIRS platform platform/headless platform/win32 EXCLUDE "/GdiFontEngine\\.cpp$"
-              LIBS quenlow_ui quenlow_survey Threads::Threads mpr ${msaa_libs})
+              LIBS quenlow_ui quenlow_survey Threads::Threads mpr shell32 ${msaa_libs})
 quenlow_layer(quenlow_controls DIRS controls LIBS quenlow_ui)
 quenlow_layer(quenlow_app      DIRS app LIBS quenlow_controls quenlow_platform quenlow_survey)
 

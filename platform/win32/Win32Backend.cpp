@@ -14,6 +14,8 @@
 #include "platform/win32/Win32AccServer.h"
 #include "platform/win32/Win32Headers.h"
 #include "platform/win32/Win32Keys.h"
+#include "platform/win32/Win32NoticeBox.h"
+#include "platform/win32/Win32NotifyArea.h"
 #include "platform/win32/Win32SystemColors.h"
 
 #include <windowsx.h>
@@ -37,6 +39,8 @@ struct Win32State {
   Point pointer;             // where the mouse was last seen, in program pixels
   TForm* accRoot = nullptr;  // the form whose tree MSAA clients are served, once one asks
   std::unique_ptr<Win32AccServer> acc;
+  std::unique_ptr<Win32NotifyArea> notifyArea;  // made with the first warning
+  Win32NoticeBox noticeBox;
 };
 
 namespace {
@@ -47,6 +51,7 @@ constexpr char kClassName[] = "Quenlow";
 constexpr UINT_PTR kStepTimer = 1;
 constexpr UINT kStepIntervalMs = 50;
 constexpr int kIconResource = 1;
+constexpr UINT kNotifyAreaMessage = WM_APP + 1;  // what the notification area tells of the icon
 
 // The per-monitor dpi calls came with Windows 8.1 and 10; older systems have one dpi for all.
 template <typename F>
@@ -252,6 +257,12 @@ void FollowDpi(Win32State& s, int monitorDpi, int left, int top) {
   InvalidateRect(s.window, nullptr, FALSE);
 }
 
+// Sent to every top-level window when the shell makes its notification area again.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+  return message;
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_NCCREATE) {
     auto* state = static_cast<Win32State*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
@@ -343,8 +354,15 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       if (wp != kStepTimer) break;
       if (s.modal) RunModalStep(s);  // a tick posted before the loop ended is dropped
       return 0;
+    case kNotifyAreaMessage:
+      if (Win32NotifyArea::IsActivation(lp)) {
+        if (IsIconic(s.window)) ShowWindow(s.window, SW_RESTORE);
+        SetForegroundWindow(s.window);
+      }
+      return 0;
     default:
       if (HandleButton(s, message, wp, lp)) return 0;
+      if (message == TaskbarCreatedMessage() && s.notifyArea) s.notifyArea->Restore();
       break;
   }
   return DefWindowProcA(hwnd, message, wp, lp);
@@ -373,6 +391,8 @@ Win32Backend::Win32Backend() : S(std::make_unique<Win32State>()) { S->owner = th
 
 Win32Backend::~Win32Backend() {
   S->acc.reset();
+  S->notifyArea.reset();  // the icon goes before its window
+  S->noticeBox.Close();
   if (!S->window) return;
   SetWindowLongPtrA(S->window, GWLP_USERDATA, 0);
   DestroyWindow(S->window);
@@ -464,6 +484,26 @@ void Win32Backend::SetAccessibleRoot(TForm* form) {
   S->accRoot = form;
 }
 
+void Win32Backend::Notify(const TNotice& notice) {
+  if (notice.level != TNotice::Level::Note && S->window) {
+    if (!S->notifyArea) S->notifyArea = std::make_unique<Win32NotifyArea>(S->window, kNotifyAreaMessage);
+    if (S->notifyArea->Show(notice)) {
+      S->noticeBox.Withdraw(notice.key);  // shown before the notification area answered
+      return;
+    }
+  }
+  S->noticeBox.Show(notice);
+}
+
+void Win32Backend::Withdraw(std::string_view key) {
+  if (S->notifyArea) S->notifyArea->Withdraw(key);
+  S->noticeBox.Withdraw(key);
+}
+
 void* Win32Backend::Handle() const { return S->window; }
+
+bool Win32Backend::NotifyAreaShown() const { return S->notifyArea && S->notifyArea->Shown(); }
+
+void* Win32Backend::NoticeBoxHandle() const { return S->noticeBox.Handle(); }
 
 int Win32Backend::Scale() const { return S->scale; }

@@ -28,11 +28,19 @@ class Win32Backend final : public WindowBackend {
   FrameExtents Frame() const override { return {}; }
   // MSAA clients are served this form's tree once one asks the window for it.
   void SetAccessibleRoot(TForm* form) override;
+  // A warning goes to the notification area, where the system has one, a note and every notice the
+  // notification area does not take to the program's notice box. A withdrawn notice's icon goes
+  // with the last warning that stands, and the notice box closes if it shows that notice.
+  void Notify(const TNotice& notice) override;
+  void Withdraw(std::string_view key) override;
 
   // The window's HWND, for tests that address it from outside; null before Create.
   void* Handle() const;
   // The scale the window is shown at; known once made.
   int Scale() const;
+  // Whether the program's icon is in the notification area; the notice box's HWND while it shows.
+  bool NotifyAreaShown() const;
+  void* NoticeBoxHandle() const;
 
  private:
   std::unique_ptr<Win32State> S;

@@ -3,6 +3,7 @@
 #include <winnetwk.h>
 
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -43,16 +44,26 @@ SpaceFigures AskDiskFreeSpace(Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, cons
   return {Bytes(cluster, freeClusters), Bytes(cluster, totalClusters)};
 }
 
-std::string BracketedLabel(DriveNumber drive) {
+// What GetVolumeInformationW tells of the volume at a drive: its label and serial number (eight
+// hex digits), both empty when it does not answer.
+struct Volume {
+  std::string label;
+  std::string serial;
+};
+
+Volume AskVolume(DriveNumber drive) {
   const wchar_t root[] = {wchar_t(DriveLetter(drive)), L':', L'\\', L'\0'};
   wchar_t label[MAX_PATH + 1];
-  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) label[0] = L'\0';
-  return std::string(" [").append(Utf8FromWide(label)).append("]");
+  DWORD serial = 0;
+  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, &serial, nullptr, nullptr, nullptr, 0)) return {};
+  char hex[9];
+  std::snprintf(hex, sizeof(hex), "%08lX", static_cast<unsigned long>(serial));
+  return {Utf8FromWide(label), hex};
 }
 
 // What the drive's entry shows after "x:". A removable drive's label is asked too: the query runs
 // on the drive's own worker, so a drive that must spin up first keeps nothing else waiting.
-std::string NameSuffix(DriveNumber drive, TDriveType type) {
+std::string NameSuffix(DriveNumber drive, TDriveType type, const Volume& volume) {
   if (type == TDriveType::dtNetwork) {
     const wchar_t local[] = {wchar_t(DriveLetter(drive)), L':', L'\0'};
     std::wstring remote(MAX_PATH, L'\0');
@@ -64,7 +75,7 @@ std::string NameSuffix(DriveNumber drive, TDriveType type) {
     }
     if (result == NO_ERROR) return std::string(" ").append(Utf8FromWide(remote.c_str()));
   }
-  return BracketedLabel(drive);
+  return std::string(" [").append(volume.label).append("]");
 }
 
 FARPROC LookUpInKernel32(const char* name) { return GetProcAddress(GetModuleHandleA("kernel32.dll"), name); }
@@ -85,8 +96,9 @@ std::optional<TDriveType> KindOf(UINT type) {
   }
 }
 
-// One letter's queries, on its worker's thread. The name is asked again only when the kind changes
-// or the drive starts to answer after failing: another drive may have taken the letter meanwhile.
+// One letter's queries, on its worker's thread. The name and the volume's serial number are asked
+// again only when the kind changes or the drive starts to answer after failing: another drive may
+// have taken the letter meanwhile.
 class LetterQuery {
  public:
   LetterQuery(DriveNumber drive, Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, std::function<UINT(const char*)> driveType)
@@ -107,11 +119,14 @@ class LetterQuery {
     const bool answers = answer.figures.freeBytes != -1;
     if (type != FType || (answers && !FAnswering)) {
       const char letter = DriveLetter(FDrive);
-      FName = std::string{char(letter - 'A' + 'a'), ':'} + NameSuffix(FDrive, *type);
+      const Volume volume = AskVolume(FDrive);
+      FName = std::string{char(letter - 'A' + 'a'), ':'} + NameSuffix(FDrive, *type, volume);
+      FVolume = volume.serial;
     }
     FType = type;
     FAnswering = answers;
     answer.view = DriveView{*type, FName};
+    answer.volume = FVolume;
     return answer;
   }
 
@@ -122,6 +137,7 @@ class LetterQuery {
   std::optional<TDriveType> FType;  // as last asked
   bool FAnswering = false;
   std::string FName;
+  std::string FVolume;  // the serial number, asked with the name
 };
 
 }  // namespace

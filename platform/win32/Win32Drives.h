@@ -21,7 +21,8 @@ struct Win32DrivesOptions {
 // out in 64 bits), and the name the drive view shows, which is asked again only when the kind
 // changes or the drive starts to answer: the letter in lower case and a colon, then the volume
 // label in brackets (fixed, removable, CD-ROM, RAM) or the remote name (network; the label where
-// there is none), asked through the wide calls and kept as UTF-8.
+// there is none), asked through the wide calls and kept as UTF-8. The volume's serial number comes
+// with the label, from the same call, and tells one filesystem at a letter from the next.
 class Win32Drives final : public DriveSystem {
  public:
   using DiskFreeSpaceEx = BOOL(WINAPI*)(LPCSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total,

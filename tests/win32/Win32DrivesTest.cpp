@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -241,6 +242,23 @@ TEST(Win32Drives, ALetterWithNoDriveFails) {
     EXPECT_EQ(drives.DriveFreeBytes(d), -1) << d;
     EXPECT_EQ(drives.DriveTotalBytes(d), -1) << d;
   }
+}
+
+// What tells one filesystem at a letter from the next: the serial number GetVolumeInformationW
+// gives, as eight hex digits; nothing where no drive answers.
+TEST(Win32Drives, AnAnswerNamesItsVolumeBySerialNumber) {
+  DWORD serial = 0;
+  ASSERT_TRUE(GetVolumeInformationW(L"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  char hex[9];
+  std::snprintf(hex, sizeof(hex), "%08lX", static_cast<unsigned long>(serial));
+  DriveNumber none = kFirstDrive;
+  while (none <= kLastDrive && GetDriveTypeA((std::string(1, DriveLetter(none)) + ":\\").c_str()) != DRIVE_NO_ROOT_DIR)
+    ++none;
+  ASSERT_LE(none, kLastDrive) << "every letter has a drive";
+
+  Win32Drives drives;
+  EXPECT_EQ(drives.Ask(3, DriveSystem::Drive{}).volume, hex);
+  EXPECT_EQ(drives.Ask(none, DriveSystem::Drive{}).volume, "");
 }
 
 TEST(Win32Drives, ListsWinesDrives) {

@@ -426,9 +426,15 @@ class WineProgramTest : public ::testing::Test {
   // What acc-probe reads of the window from a process of its own, with hit tests at `points`
   // (screen pixels): the tree's lines, and the "hit" lines.
   std::vector<std::string> Probe(const std::vector<std::pair<int, int>>& points = {}) {
+    std::string arguments;
+    for (const auto& [x, y] : points) arguments += " " + std::to_string(x) + "," + std::to_string(y);
+    return RunProbe(arguments);
+  }
+  // acc-probe's lines for these arguments.
+  static std::vector<std::string> RunProbe(const std::string& arguments) {
     const char* probe = std::getenv("QUENLOW_ACC_PROBE");
-    std::string command = "wine " + Quoted(probe ? probe : QUENLOW_SOURCE_DIR "/build/windows/tests/acc-probe.exe");
-    for (const auto& [x, y] : points) command += " " + std::to_string(x) + "," + std::to_string(y);
+    const std::string command =
+        "wine " + Quoted(probe ? probe : QUENLOW_SOURCE_DIR "/build/windows/tests/acc-probe.exe") + arguments;
     std::vector<std::string> lines;
     std::FILE* out = popen((command + " 2>/dev/null").c_str(), "r");
     if (!out) return lines;
@@ -872,6 +878,102 @@ TEST_F(WineProgramTest, ALabelInAnyScriptIsShownAndReadWhole) {
   ASSERT_NO_FATAL_FAILURE(run(label, labelRead, labelShown));
   EXPECT_EQ(labelRead, entry + label + "]");
   EXPECT_NE(labelShown, questionsShown) << "the label is drawn as '?'";
+}
+
+// The drive the notice tests fill: a tmpfs of 100 MB, whose gauge steps by whole percents, filled to
+// 97 %: past the warning level, short of the urgent one.
+constexpr char kNoticeDriveSize[] = "100m";
+constexpr int kNoticeDriveFillMegabytes = 97;
+
+// dd, not a redirection: Shell sends the command's output to /dev/null.
+void FillNoticeDrive(const std::string& mountPoint) {
+  ASSERT_TRUE(Shell("dd if=/dev/zero of=" + Quoted(mountPoint + "/fill") +
+                    " bs=1M count=" + std::to_string(kNoticeDriveFillMegabytes)));
+}
+
+// Whether a line a probe read names the drive at `letter` ("d:" as its view does, "D:" too).
+bool NamesDrive(const std::string& line, char letter) {
+  return line.find(std::string{letter, ':'}) != std::string::npos ||
+         line.find(std::string{char(letter - 'a' + 'A'), ':'}) != std::string::npos;
+}
+
+TEST_F(WineProgramTest, ADriveThatFillsUpIsToldInTheNotificationAreaUntilItIsFreed) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  const std::string mountPoint = dir.Subdir("full");
+  ASSERT_TRUE(Shell("mount -t tmpfs -o size=" + std::string(kNoticeDriveSize) + " quenlow-full " + Quoted(mountPoint)));
+  const char letter = FreeLetter();
+  ASSERT_NO_FATAL_FAILURE(LinkDrive(mountPoint, letter));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::vector<std::string> before = RunProbe(" --notification-area");
+  EXPECT_NE(std::find(before.begin(), before.end(), "area 0"), before.end()) << "an icon with no drive full";
+
+  ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mountPoint));
+  ClickBand();  // a pass now; the timer's would come too
+  // Wine draws the balloon a while after the call: its text names the drive as its view does.
+  std::vector<std::string> seen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        seen = RunProbe(" --notification-area");
+        const bool icon = std::find(seen.begin(), seen.end(), "area 1") != seen.end();
+        return icon && std::any_of(seen.begin(), seen.end(), [&](const std::string& l) {
+                 return l.starts_with("balloon |") && NamesDrive(l, letter);
+               });
+      },
+      60s))
+      << "no icon with a balloon for the drive; last seen:\n"
+      << [&] {
+           std::string all;
+           for (const std::string& l : seen) all += l + "\n";
+           return all;
+         }();
+
+  ASSERT_TRUE(Shell("rm " + Quoted(mountPoint + "/fill")));
+  ClickBand();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        seen = RunProbe(" --notification-area");
+        return std::find(seen.begin(), seen.end(), "area 0") != seen.end();
+      },
+      60s))
+      << "the icon stayed once the drive was freed";
+}
+
+// Wine without a virtual desktop keeps its notification area off the screen: the warning comes in
+// the program's notice box, which a screen reader reads as an alert named by the warning.
+TEST_F(WineProgramWithoutADesktopTest, ADriveThatFillsUpIsToldInTheNoticeBox) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  const std::string mountPoint = dir.Subdir("full");
+  ASSERT_TRUE(Shell("mount -t tmpfs -o size=" + std::string(kNoticeDriveSize) + " quenlow-full " + Quoted(mountPoint)));
+  const char letter = FreeLetter();
+  ASSERT_NO_FATAL_FAILURE(LinkDrive(mountPoint, letter));
+  ASSERT_NO_FATAL_FAILURE(Start());
+
+  ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mountPoint));
+  ClickBand();
+  const std::string alert = "box 8 |";  // ROLE_SYSTEM_ALERT
+  std::vector<std::string> seen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        seen = RunProbe(" --notice-box");
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& l) { return l.starts_with(alert) && NamesDrive(l, letter); });
+      },
+      60s))
+      << "no notice box read as an alert naming drive " << letter << (seen.empty() ? "" : "; read: " + seen[0]);
+  EXPECT_TRUE(FindWindow() != 0) << "the box took the main window's place";
+
+  ASSERT_TRUE(Shell("rm " + Quoted(mountPoint + "/fill")));
+  ClickBand();
+  EXPECT_TRUE(WaitFor([&] { return RunProbe(" --notice-box").empty(); }, 60s))
+      << "the box stayed once the drive was freed";
 }
 
 // At 192 dpi the program takes scale 2: each pixel of the design a 2 x 2 block, the text still the

@@ -6,6 +6,11 @@
 // and last the answers to calls a client gets wrong (a child out of range, a wrong VARIANT type):
 //   bad <hex HRESULT> ...
 // Exit status 0 when it could read the window, 1 when not (the reason on stderr).
+// With --notice-box it reads the program's notice box instead, as the one line
+//   box <role> |<name, a line break in it as \n>|
+// and with --notification-area it writes what the system's notification area shows:
+//   area <1 if it is on the screen, else 0>
+//   balloon |<text, a line break in it as \n>|     for each balloon it shows, as WM_GETTEXT reads it
 #include <windows.h>
 
 #include <ole2.h>
@@ -122,8 +127,68 @@ void BadCalls(IAccessible* root) {
 
 }  // namespace
 
+// Text on one line of the probe's output: a line break in it as \n.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
+  return line;
+}
+
+std::string WindowText(HWND window) {
+  wchar_t text[1024] = L"";
+  SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  BSTR b = SysAllocString(text);
+  std::string utf8 = Utf8(b);
+  SysFreeString(b);
+  return utf8;
+}
+
+// Wine's notification area is Shell_TrayWnd, shown only while it holds an icon; a balloon is a
+// tooltip window of the shell's in balloon style.
+int NotificationArea() {
+  HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+  std::printf("area %d\n", tray && IsWindowVisible(tray) ? 1 : 0);
+  for (HWND tip = nullptr; (tip = FindWindowExA(nullptr, tip, "tooltips_class32", nullptr));)
+    if (IsWindowVisible(tip) && (GetWindowLongW(tip, GWL_STYLE) & 0x40 /* TTS_BALLOON */))
+      std::printf("balloon |%s|\n", OneLine(WindowText(tip)).c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+int NoticeBox() {
+  HWND box = FindWindowA("QuenlowNotice", nullptr);
+  if (!box) {
+    std::fprintf(stderr, "acc-probe: no notice box\n");
+    return 1;
+  }
+  IAccessible* object = nullptr;
+  const HRESULT h =
+      AccessibleObjectFromWindow(box, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&object));
+  if (FAILED(h) || !object) {
+    std::fprintf(stderr, "acc-probe: AccessibleObjectFromWindow failed: %lx\n", (unsigned long)h);
+    return 1;
+  }
+  const VARIANT self = Self();
+  VARIANT role;
+  VariantInit(&role);
+  BSTR name = nullptr;
+  object->get_accRole(self, &role);
+  object->get_accName(self, &name);
+  std::printf("box %ld |%s|\n", role.vt == VT_I4 ? role.lVal : -1L, OneLine(Utf8(name)).c_str());
+  SysFreeString(name);
+  object->Release();
+  std::fflush(stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (argc > 1 && std::string(argv[1]) == "--notification-area") return NotificationArea();
+  if (argc > 1 && std::string(argv[1]) == "--notice-box") {
+    const int status = NoticeBox();
+    CoUninitialize();
+    return status;
+  }
   HWND window = FindWindowA(nullptr, "Quenlow");
   if (!window) {
     std::fprintf(stderr, "acc-probe: no window titled Quenlow\n");
