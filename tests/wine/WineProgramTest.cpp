@@ -701,7 +701,7 @@ TEST_F(WineProgramTest, ALetterMappedWhileItRunsOntoAServerThatNoLongerAnswersFr
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
   // Passes of the timer go by: the window still answers, and the letter's one query stays the
   // only one asked.
-  ASSERT_TRUE(Shell("head -c 4M /dev/zero > " + Quoted(own + "/fill")));
+  ASSERT_TRUE(Shell("dd if=/dev/zero bs=1M count=4 of=" + Quoted(own + "/fill")));
   EXPECT_TRUE(ShowsRendering(kTick + 5s)) << "no tick showed the drive's new free space";
   EXPECT_TRUE(TakesBackItsWidthWhenWidened()) << "the window froze";
   EXPECT_EQ(fuse.StatfsRequests(), 2) << "Wine's server's, and the one query held";
