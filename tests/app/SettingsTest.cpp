@@ -2,21 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 TEST(Settings, TheFileSetsTheWarningLevelAndEachBadLineIsToldAndIgnored) {
   const char* kPath = "/home/u/.config/quenlow/quenlow.conf";
-  const std::string at = std::string("quenlow: ") + kPath + ":";
-  const std::string notSetting = ": not a setting (the file takes \"warn-at = PERCENT\"); line ignored";
-  const std::string badValue = ": warn-at takes a percent from 50 to 100, or off; line ignored";
+  constexpr std::string_view notSetting = "not a setting (the file takes \"warn-at = PERCENT\"); line ignored";
+  constexpr std::string_view badValue = "warn-at takes a percent from 50 to 100, or off; line ignored";
+  struct Problem {
+    int line;
+    std::string_view what;
+  };
   const struct {
     const char* name;
     std::string text;
     int warnAt;
-    std::vector<std::string> problems;
+    std::vector<Problem> problems;
   } cases[] = {
       {"empty", "", kDefaultWarnAt, {}},
       {"good", "warn-at = 90\n", 90, {}},
@@ -24,20 +29,27 @@ TEST(Settings, TheFileSetsTheWarningLevelAndEachBadLineIsToldAndIgnored) {
       {"off", "warn-at = off\n", kWarningsOff, {}},
       {"comments and blank lines", "# level\n; another\n\n  \t\n  # indented\nwarn-at\t=\t97  \n", 97, {}},
       {"Windows line ends and byte-order mark", "\xef\xbb\xbf; Notepad\r\nwarn-at = 80\r\n", 80, {}},
-      {"out of range", "warn-at = 49\nwarn-at = 101\n", kDefaultWarnAt, {at + "1" + badValue, at + "2" + badValue}},
-      {"not a number", "warn-at = 9O\n", kDefaultWarnAt, {at + "1" + badValue}},
-      {"no value", "warn-at =\n", kDefaultWarnAt, {at + "1" + badValue}},
-      {"a comment after the value", "warn-at = 90 # ninety\n", kDefaultWarnAt, {at + "1" + badValue}},
-      {"unknown key", "\nwarn_at = 90\n", kDefaultWarnAt, {at + "2" + notSetting}},
-      {"no equals sign", "warn-at 90\n", kDefaultWarnAt, {at + "1" + notSetting}},
-      {"section header", "[Quenlow]\nwarn-at = 96\n", 96, {at + "1" + notSetting}},
-      {"a bad line keeps the good one before it", "warn-at = 90\nwarn-at = lots\n", 90, {at + "2" + badValue}},
+      {"out of range", "warn-at = 49\nwarn-at = 101\n", kDefaultWarnAt, {{1, badValue}, {2, badValue}}},
+      {"not a number", "warn-at = 9O\n", kDefaultWarnAt, {{1, badValue}}},
+      {"no value", "warn-at =\n", kDefaultWarnAt, {{1, badValue}}},
+      {"a comment after the value", "warn-at = 90 # ninety\n", kDefaultWarnAt, {{1, badValue}}},
+      {"unknown key", "\nwarn_at = 90\n", kDefaultWarnAt, {{2, notSetting}}},
+      {"no equals sign", "warn-at 90\n", kDefaultWarnAt, {{1, notSetting}}},
+      {"section header", "[Quenlow]\nwarn-at = 96\n", 96, {{1, notSetting}}},
+      {"a bad line keeps the good one before it", "warn-at = 90\nwarn-at = lots\n", 90, {{2, badValue}}},
       {"the last good line counts", "warn-at = 90\nwarn-at = 60\n", 60, {}},
   };
   for (const auto& c : cases) {
+    // Made with a stream: GCC 12 warns falsely of string concatenations here (-Warray-bounds).
+    std::vector<std::string> problems;
+    for (const Problem& p : c.problems) {
+      std::ostringstream line;
+      line << "quenlow: " << kPath << ":" << p.line << ": " << p.what;
+      problems.push_back(line.str());
+    }
     const Settings s = ParseSettings(c.text, kPath);
     EXPECT_EQ(s.warnAt, c.warnAt) << c.name;
-    EXPECT_EQ(s.problems, c.problems) << c.name;
+    EXPECT_EQ(s.problems, problems) << c.name;
   }
 }
 
