@@ -83,7 +83,7 @@ if [ "$kind" = windows ]; then
   exit 0
 fi
 
-./scripts/install-deps.sh
+if [ "$kind" = asan ]; then ./scripts/install-deps.sh asan; else ./scripts/install-deps.sh; fi
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
 cmake --build "build/$kind" -j"$(nproc)"
 # The package is made of the release build: the sanitizers' build leaves out the tests that pack it.

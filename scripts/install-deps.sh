@@ -2,12 +2,14 @@
 # Installs the Debian packages (12 or 13) that Quenlow needs. Does nothing when they are all present
 # already. When another program is using apt, waits a few minutes for it (wait-for-apt.sh).
 #   install-deps.sh            building, running and testing on Linux
-#   install-deps.sh windows    the same, and cross-building and testing the Windows program
+#   install-deps.sh asan       the same, and clang with its sanitizers' runtime (./test.sh asan)
+#   install-deps.sh windows    the same as without a word, and cross-building and testing the
+#                              Windows program
 #   install-deps.sh PKG...     only the packages named
 set -euo pipefail
 
 linux=(
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config
   libx11-dev libxext-dev libxrender-dev libxdamage-dev libfreetype-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-symbola
@@ -49,8 +51,9 @@ sanitizer_runtime() {
 }
 
 case "${1:-}" in
-  "") sanitizer_runtime; packages=("${linux[@]}" "$runtime") ;;
-  windows) sanitizer_runtime; packages=("${linux[@]}" "$runtime" "${windows[@]}") ;;
+  "") packages=("${linux[@]}") ;;
+  asan) sanitizer_runtime; packages=("${linux[@]}" clang "$runtime") ;;
+  windows) packages=("${linux[@]}" "${windows[@]}") ;;
   *) packages=("$@") ;;
 esac
 
