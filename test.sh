@@ -86,8 +86,6 @@ fi
 if [ "$kind" = asan ]; then ./scripts/install-deps.sh asan; else ./scripts/install-deps.sh; fi
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
 cmake --build "build/$kind" -j"$(nproc)"
-# CI lets other work start beside the tests once the build is made.
-[ -n "${QUENLOW_BUILT_MARK:-}" ] && touch "$QUENLOW_BUILT_MARK"
 # The package is made of the release build: the sanitizers' build leaves out the tests that pack it.
 skip=()
 [ "$kind" = asan ] && skip=(-E '^Package\.')
