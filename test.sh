@@ -31,6 +31,9 @@ case "$kind" in
 esac
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
 
+# CI lets other work start beside the tests once the build is made: it names a file to make then.
+built() { if [ -n "${QUENLOW_BUILT_MARK:-}" ]; then touch "$QUENLOW_BUILT_MARK"; fi; }
+
 # The skips of the tests ctest just ran in build dir $2, checked in CI against the set $1's.
 check_skips() {
   [ "${CI:-}" = true ] || return 0
@@ -53,6 +56,7 @@ if [ "$kind" = windows ]; then
   cmake --build "$linux" -j"$(nproc)" --target test_wine
   QUENLOW_HOST_RENDER="$PWD/$linux/quenlow-render" ./scripts/build-windows.sh
   cmake --build build/windows -j"$(nproc)"
+  built
   # One Wine prefix made for all the runs below, each of which starts from a copy of it.
   if [ -z "${QUENLOW_WINE_TEMPLATE:-}" ]; then
     QUENLOW_WINE_TEMPLATE=$(mktemp -d)
@@ -86,6 +90,7 @@ fi
 if [ "$kind" = asan ]; then ./scripts/install-deps.sh asan; else ./scripts/install-deps.sh; fi
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
 cmake --build "build/$kind" -j"$(nproc)"
+built
 # The package is made of the release build: the sanitizers' build leaves out the tests that pack it.
 skip=()
 [ "$kind" = asan ] && skip=(-E '^Package\.')
