@@ -4,19 +4,24 @@
 # knows, not build/). The chroot lives in a mount namespace of its own, bind-mounted onto itself
 # so that its / is a mount, with /proc, /sys and /dev for the tests' own mounts (FUSE, loop
 # devices). It is removed afterwards, whatever happened. Needs root.
-#   test-in-chroot.sh [--after FILE] bookworm|trixie
+#   test-in-chroot.sh [--after FILE] [--built FILE] bookworm|trixie
 # With --after, the chroot is made and its packages installed (scripts/install-deps.sh, as test.sh
 # does first) at once, and the build waits until FILE exists: CI makes the chroots while the host
-# builds, and lets their compiles start when the cores are free. CI and QUENLOW_EXPECTED_SKIPS
-# (test.sh) are passed in.
+# builds, and lets their compiles start when the cores are free. With --built, FILE is made once
+# the build in the chroot is, and its tests begin. CI and QUENLOW_EXPECTED_SKIPS (test.sh) are
+# passed in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 after=""
-if [ "${1:-}" = --after ]; then
-  after=${2:?--after needs a file}
-  shift 2
-fi
+built=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --after) after=${2:?--after needs a file}; shift 2 ;;
+    --built) built=${2:?--built needs a file}; shift 2 ;;
+    *) break ;;
+  esac
+done
 case "${1:-}" in
   bookworm | trixie) release=$1 ;;
   *) echo "test-in-chroot.sh: which Debian release? bookworm or trixie" >&2; exit 2 ;;
@@ -28,7 +33,9 @@ fi
 ./scripts/install-deps.sh mmdebstrap git
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/quenlow-$release-XXXXXX")
+watcher=""
 cleanup() {
+  if [ -n "$watcher" ]; then kill "$watcher" 2>/dev/null || true; fi
   # The mounts belong to the namespace, which is gone by now; never follow one out of the chroot.
   if findmnt -rn -o TARGET | grep -q "^$root"; then
     echo "test-in-chroot.sh: $root still has mounts; left in place" >&2
@@ -61,7 +68,8 @@ in_chroot() {
     mount --rbind /dev "$root/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
     exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CI="$2" \
-      QUENLOW_EXPECTED_SKIPS="$3" sh -c "cd /quenlow && $4"' sh "$root" "${CI:-}" "${QUENLOW_EXPECTED_SKIPS:-}" "$1"
+      QUENLOW_EXPECTED_SKIPS="$3" QUENLOW_BUILT_MARK="$4" sh -c "cd /quenlow && $5"' \
+    sh "$root" "${CI:-}" "${QUENLOW_EXPECTED_SKIPS:-}" "${built:+/quenlow/build/built}" "$1"
 }
 elapsed() { echo "$(((SECONDS - $1) / 60)) min $(((SECONDS - $1) % 60)) s"; }
 
@@ -75,6 +83,11 @@ if [ -n "$after" ]; then
   done
 fi
 tests=$SECONDS
+if [ -n "$built" ]; then
+  # The chroot's files are the host's too: its mark, once made, is passed on.
+  (while [ ! -e "$root/quenlow/build/built" ]; do sleep 1; done; touch "$built") &
+  watcher=$!
+fi
 if [ $status -eq 0 ]; then
   echo "test-in-chroot.sh: ./test.sh release in Debian $release"
   in_chroot "./test.sh release" || status=$?
