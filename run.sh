@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUENLOW_UNITY=ON >/dev/null
 cmake --build build/release -j"$(nproc)" --target quenlow quenlow-render
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY is not set); writing the window as a picture instead"

@@ -21,7 +21,7 @@ if [ "$kind" = all ]; then
   exec "$0" windows
 fi
 case "$kind" in
-  release | windows) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  release | windows) flags=(-DCMAKE_BUILD_TYPE=Release -DQUENLOW_UNITY=ON) ;;
   # With clang: its sanitizers' build compiles in a third of GCC's time, and it builds the fuzzers.
   asan)
     flags=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_BENCH=OFF -DQUENLOW_FUZZ=ON)

@@ -17,7 +17,7 @@
 namespace {
 
 // Large enough for any window, small enough that a damaged header cannot exhaust memory.
-constexpr std::size_t kMaxPixels = std::size_t(1) << 26;
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
 
 bool Fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -129,7 +129,7 @@ std::optional<Surface> ReadPng(const std::string& path, std::string* error) {
     Fail(error, path + ": " + image.message);
     return std::nullopt;
   }
-  if (std::size_t(image.width) * std::size_t(image.height) > kMaxPixels) {
+  if (std::size_t(image.width) * std::size_t(image.height) > kMaxImagePixels) {
     png_image_free(&image);
     Fail(error, path + ": image too large");
     return std::nullopt;

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
   libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev \
   g++-mingw-w64-x86-64-posix icoutils googletest
 
-flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release)
+flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DQUENLOW_UNITY=ON)
 [ "${CI:-}" = true ] && flags+=(-DQUENLOW_WERROR=ON)
 flags+=(-DQUENLOW_HOST_RENDER="${QUENLOW_HOST_RENDER:-}")
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

@@ -50,7 +50,6 @@ constexpr DWORD kExStyle = 0;
 constexpr char kClassName[] = "Quenlow";
 constexpr UINT_PTR kStepTimer = 1;
 constexpr UINT kStepIntervalMs = 50;
-constexpr int kIconResource = 1;
 constexpr UINT kNotifyAreaMessage = WM_APP + 1;  // what the notification area tells of the icon
 
 // The per-monitor dpi calls came with Windows 8.1 and 10; older systems have one dpi for all.

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"QuenlowNotice";
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+constexpr wchar_t kNoticeClassName[] = L"QuenlowNotice";
+constexpr DWORD kNoticeStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kNoticeExStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 constexpr int kWidth = 320;  // the client's, at 96 dpi
 constexpr int kMargin = 12;  // around the text, and between the box and the work area's edge
 
@@ -25,7 +25,7 @@ bool RegisterBoxClass(WNDPROC procedure) {
     c.hInstance = GetModuleHandleW(nullptr);
     c.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-    c.lpszClassName = kClassName;
+    c.lpszClassName = kNoticeClassName;
     return RegisterClassExW(&c) != 0;
   }();
   return registered;
@@ -59,7 +59,7 @@ void Win32NoticeBox::Show(const TNotice& notice) {
   }
   if (!FWindow) {
     if (!RegisterBoxClass(WindowProc)) return;
-    FWindow = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, 0, 0, 1, 1, nullptr, nullptr,
+    FWindow = CreateWindowExW(kNoticeExStyle, kNoticeClassName, caption.c_str(), kNoticeStyle, 0, 0, 1, 1, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     if (!FWindow) return;
   } else {
@@ -91,7 +91,7 @@ void Win32NoticeBox::Place() {
   if (previous) SelectObject(dc, previous);
   ReleaseDC(FWindow, dc);
   RECT outer{0, 0, text.right + 2 * margin, text.bottom + 2 * margin};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+  AdjustWindowRectEx(&outer, kNoticeStyle, FALSE, kNoticeExStyle);
   RECT work{};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
     work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr UINT kIconId = 1;
-constexpr int kIconResource = 1;
 
 // Whether the user can see the notification area. Wine without a virtual desktop still takes the
 // icon where no system tray of the X desktop does: into a notification area of its own that it

@@ -7,6 +7,9 @@
 
 #include <shellapi.h>
 
+// The program's icon among its resources (data/windows/quenlow.rc.in).
+inline constexpr int kIconResource = 1;
+
 // The program's icon in the notification area, there only while at least one warning stands: added
 // with the first, changed by each later one, which the system shows as a notification (a balloon
 // on older systems), and taken away with the last. Its tip is the latest standing warning's. The

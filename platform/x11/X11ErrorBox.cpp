@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr long BoxEvents = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+constexpr long ErrorBoxEvents = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
                            Button1MotionMask | StructureNotifyMask;
 
 // Centred over the main window's client area (or the screen), kept on the screen.
@@ -76,7 +76,7 @@ void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view messa
   const auto onOk = [&](int x, int y) { return view.OkButton().contains(ToDesign(x, n), ToDesign(y, n)); };
 
   const Rect place = Placement(s, view.Width() * n, view.Height() * n);
-  const Window box = CreateTopLevel(s, place, BoxEvents);
+  const Window box = CreateTopLevel(s, place, ErrorBoxEvents);
   SetWindowProperties(s, box, title, s.atoms.netWmWindowTypeDialog);
   SetBoxHints(s, box, place);
   GC gc = XCreateGC(d, box, 0, nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr long BoxEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
+constexpr long NoticeBoxEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
 constexpr int ScreenMargin = 16;
 
 // What a screen reader reads: the text, its lines run together.
@@ -41,7 +41,7 @@ void X11NoticeBox::Show(const TNotice& notice) {
                                     ScreenMargin * n, width, height);
   const bool made = !FWindow;
   if (made) {
-    FWindow = CreateTopLevel(S, place, BoxEvents);
+    FWindow = CreateTopLevel(S, place, NoticeBoxEvents);
     FGc = XCreateGC(S.display, FWindow, 0, nullptr);
   } else {
     XResizeWindow(S.display, FWindow, unsigned(width), unsigned(height));

@@ -12,10 +12,11 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
 #include "ui/TApplication.h"
+#include "tests/app/Events.h"
+#include "tests/support/Units.h"
 
 namespace {
 
-constexpr std::int64_t MB = 1024 * 1024;
 
 // The drive views' entries: "c: /", "d: /media/usb", and "x: /mnt/x" for the others.
 class NamedDrives final : public DriveSource {
@@ -107,14 +108,6 @@ WindowEvent Key(TKey key, bool repeat = false, WindowEvent::Kind kind = WindowEv
   e.kind = kind;
   e.key = key;
   e.repeat = repeat;
-  return e;
-}
-
-WindowEvent Event(WindowEvent::Kind kind, int x = 0, int y = 0) {
-  WindowEvent e;
-  e.kind = kind;
-  e.x = x;
-  e.y = y;
   return e;
 }
 

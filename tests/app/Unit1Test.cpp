@@ -10,10 +10,11 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
 #include "ui/TApplication.h"
+#include "tests/app/Events.h"
+#include "tests/support/Units.h"
 
 namespace {
 
-constexpr std::int64_t MB = 1024 * 1024;
 
 // Counts passes and can fail them.
 class CountingDrives final : public DriveSpace {
@@ -33,14 +34,6 @@ class CountingDrives final : public DriveSpace {
   std::int64_t DriveTotalBytes(DriveNumber d) override { return table.DriveTotalBytes(d); }
   DriveIdentity Identify(DriveNumber d) override { return table.Identify(d); }
 };
-
-WindowEvent Event(WindowEvent::Kind kind, int x = 0, int y = 0) {
-  WindowEvent e;
-  e.kind = kind;
-  e.x = x;
-  e.y = y;
-  return e;
-}
 
 class NoDrives final : public DriveSource {
  public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/Color.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "ui/TForm.h"
 
@@ -17,6 +18,11 @@ struct FormHost {
   }
   HeadlessBackend backend;
   TForm form{nullptr, &backend};
+};
+
+// Puts the system's colours back when a test that changed them ends.
+struct SchemeGuard {
+  ~SchemeGuard() { ResetSysColors(); }
 };
 
 // What a property write did: painted on the surface at once, asked for a repaint, or neither.
@@ -47,3 +53,11 @@ inline Effect ObserveWrite(TForm& form, const std::function<void()>& write) {
   if (!paintedNow && !repainted && !presented) return Effect::None;
   return Effect::Mixed;
 }
+
+// A row of a table of property writes: its name, the write, and what it must do on screen.
+template <class Control>
+struct WriteCase {
+  const char* name;
+  std::function<void(Control&)> write;
+  Effect effect;
+};

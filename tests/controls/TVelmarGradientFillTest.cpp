@@ -14,10 +14,6 @@ namespace {
 constexpr TVelmarFillDirection kAllDirections[] = {fdTopToBottom, fdBottomToTop, fdOutToIn,
                                                    fdInToOut,     fdLeftToRight, fdRightToLeft};
 
-struct SchemeGuard {
-  ~SchemeGuard() { ResetSysColors(); }
-};
-
 std::vector<TColor> Blues(const std::vector<int>& values) {
   std::vector<TColor> v;
   for (int b : values) v.push_back(RGB(0, 0, b));
@@ -212,14 +208,8 @@ TEST(TVelmarGradientFill, EveryPaintCoversEveryPixel) {
       }
 }
 
-struct WriteCase {
-  const char* name;
-  std::function<void(TVelmarGradientFill&)> write;
-  Effect effect;
-};
-
 TEST(TVelmarGradientFill, WhatAWriteDoesOnScreen) {
-  const WriteCase cases[] = {
+  const WriteCase<TVelmarGradientFill> cases[] = {
       {"ColorStart, same value", [](auto& s) { s.SetColorStart(clBlack); }, Effect::Immediate},
       {"ColorEnd", [](auto& s) { s.SetColorEnd(clRed); }, Effect::Immediate},
       {"FillDirection, same value", [](auto& s) { s.SetFillDirection(fdTopToBottom); }, Effect::Immediate},
@@ -231,7 +221,7 @@ TEST(TVelmarGradientFill, WhatAWriteDoesOnScreen) {
       {"Colors 256", [](auto& s) { s.SetColors(256); }, Effect::None},
       {"Version", [](auto& s) { s.SetVersion("x"); }, Effect::None},
   };
-  for (const WriteCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FormHost host(292, 17);
     auto* strip = new TVelmarGradientFill(&host.form);

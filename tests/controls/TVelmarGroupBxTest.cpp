@@ -16,10 +16,6 @@ constexpr TColor kDark = RGB(70, 80, 90);
 constexpr TColor kInk = RGB(250, 0, 250);
 constexpr Pixel kMark = 0x123456;
 
-struct SchemeGuard {
-  ~SchemeGuard() { ResetSysColors(); }
-};
-
 void UseTestColours(TVelmarGroupBx& box) {
   box.SetBoxColor(kFace);
   box.SetThickColor(kThick);
@@ -185,16 +181,10 @@ TEST(TVelmarGroupBx, ANegativeCentreTruncatesTowardZero) {
   }
 }
 
-struct WriteCase {
-  const char* name;
-  std::function<void(TVelmarGroupBx&)> write;
-  Effect effect;
-};
-
 TEST(TVelmarGroupBx, WhatAWriteDoesOnScreen) {
   TFont arial;
   arial.SetName("Arial");
-  const WriteCase cases[] = {
+  const WriteCase<TVelmarGroupBx> cases[] = {
       {"Alignment, same value", [](auto& b) { b.SetAlignment(taCenter); }, Effect::Repaint},
       {"BorderHighlightColor", [](auto& b) { b.SetBorderHighlightColor(clRed); }, Effect::Repaint},
       {"BorderShadowColor", [](auto& b) { b.SetBorderShadowColor(clRed); }, Effect::Repaint},
@@ -207,7 +197,7 @@ TEST(TVelmarGroupBx, WhatAWriteDoesOnScreen) {
       {"DrawStyle", [](auto& b) { b.SetDrawStyle(dsStandard); }, Effect::None},
       {"Version", [](auto& b) { b.SetVersion("x"); }, Effect::None},
   };
-  for (const WriteCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FormHost host(260, 43);
     auto* box = new TVelmarGroupBx(&host.form);

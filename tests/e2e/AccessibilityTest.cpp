@@ -24,16 +24,15 @@
 #include "tests/support/Xvfb.h"
 
 #include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
+#include "tests/e2e/EndToEnd.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kBin = QUENLOW_BINARY_DIR;
 const std::string kProbe = std::string("/usr/bin/python3 ") + QUENLOW_SOURCE_DIR + "/tests/e2e/atspi_probe.py";
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // One node of the tree as the probe prints it.
 struct Node {

@@ -26,16 +26,13 @@
 #include "tests/support/Xvfb.h"
 
 #include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
+#include "tests/e2e/EndToEnd.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kBin = QUENLOW_BINARY_DIR;
-constexpr Point kBand{100, 312};  // a click here surveys
-constexpr auto kPatience = 30s;   // only a failure waits this long
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 
 // A loop-mounted ext4 image with no blocks kept for root, so that its used share is what a file

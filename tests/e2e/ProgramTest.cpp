@@ -24,19 +24,14 @@
 #include "tests/support/QuenlowProcess.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
+#include "tests/e2e/EndToEnd.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kBin = QUENLOW_BINARY_DIR;
-constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, at the design height
-constexpr auto kTimer = 5s;       // the timer's interval
-// How long a wait for what must come may take: only a failure waits this long.
-constexpr auto kPatience = 30s;
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+constexpr auto kTimer = 5s;  // the timer's interval
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -18,20 +18,16 @@
 #include "tests/support/OnScreen.h"
 #include "tests/support/HeldClock.h"
 #include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
+#include "tests/e2e/EndToEnd.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kBin = QUENLOW_BINARY_DIR;
 constexpr int kWidth = 292, kHeight = 331, kFrameDown = 27;  // the client area at the design size
-constexpr Point kBand{100, 312};  // the window's own surface above the bottom strip, in the program's pixels
-// How long a wait for what must come may take: only a failure waits this long.
-constexpr auto kPatience = 30s;
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 class ScaleTest : public ::testing::Test {
  protected:

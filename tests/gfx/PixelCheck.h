@@ -6,6 +6,8 @@
 
 #include "gfx/Surface.h"
 
+inline constexpr Pixel kWhite = 0xFFFFFF;
+
 // Every pixel of the surface against an inside/outside rule; reports the first few that break it.
 inline testing::AssertionResult PixelsFollow(const Surface& s, const std::function<bool(int, int)>& inside,
                                              Pixel in, Pixel out) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr Pixel kWhite = 0xFFFFFF;
 constexpr Pixel kRed = 0xFF0000;
 const Rect kWhole{0, 0, 10, 10};
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr Pixel kWhite = 0xFFFFFF;
 constexpr Pixel kYellow = 0xFFFF00;
 constexpr Pixel kBlue = 0x0000FF;
 

@@ -43,12 +43,6 @@ std::vector<std::string> InstalledFiles() {
   return files;
 }
 
-std::string Quote(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -113,8 +107,8 @@ class Package : public testing::Test {
 
   // The Debian package, made in this test's folder; empty when it could not be made.
   fs::path BuildDeb() {
-    const CommandResult pack = RunCommand("cpack -G DEB --config " + Quote(QUENLOW_BINARY_DIR "/CPackConfig.cmake") +
-                                          " -B " + Quote(dir.string()));
+    const CommandResult pack = RunCommand("cpack -G DEB --config " + Quoted(QUENLOW_BINARY_DIR "/CPackConfig.cmake") +
+                                          " -B " + Quoted(dir.string()));
     const fs::path deb = dir / ("quenlow_" QUENLOW_VERSION "_" + Architecture() + ".deb");
     EXPECT_EQ(pack.status, 0) << pack.output;
     EXPECT_TRUE(fs::exists(deb)) << pack.output;
@@ -127,7 +121,7 @@ class Package : public testing::Test {
 TEST_F(Package, InstallPutsEachFileWhereTheDesktopLooksForIt) {
   const fs::path prefix = dir / "usr";
   const CommandResult install =
-      RunCommand("cmake --install " + Quote(QUENLOW_BINARY_DIR) + " --prefix " + Quote(prefix.string()));
+      RunCommand("cmake --install " + Quoted(QUENLOW_BINARY_DIR) + " --prefix " + Quoted(prefix.string()));
   ASSERT_EQ(install.status, 0) << install.output;
   ASSERT_EQ(FilesUnder(prefix), InstalledFiles());
 
@@ -158,7 +152,7 @@ TEST_F(Package, InstallPutsEachFileWhereTheDesktopLooksForIt) {
 // The regular files a .deb holds, relative to /usr, sorted.
 std::vector<std::string> FilesInDeb(const fs::path& deb) {
   std::vector<std::string> files;
-  std::istringstream lines(RunCommand("dpkg-deb --contents " + Quote(deb.string())).output);
+  std::istringstream lines(RunCommand("dpkg-deb --contents " + Quoted(deb.string())).output);
   for (std::string line; std::getline(lines, line);) {
     // -rwxr-xr-x root/root 1234 2026-01-01 00:00 ./usr/bin/quenlow
     const std::size_t path = line.find(" ./usr/");
@@ -185,7 +179,7 @@ std::set<std::string> DependsNames(const std::string& field) {
 std::set<std::string> SharedLibraryPackages(const fs::path& root) {
   fs::create_directories(root / "debian");
   std::ofstream(root / "debian/control") << "Source: quenlow\n\nPackage: quenlow\nArchitecture: any\n";
-  const CommandResult r = RunCommand("cd " + Quote(root.string()) +
+  const CommandResult r = RunCommand("cd " + Quoted(root.string()) +
                                      " && dpkg-shlibdeps -O -e usr/bin/quenlow -e usr/bin/quenlow-render 2>/dev/null");
   const std::size_t at = r.output.find("shlibs:Depends=");
   if (r.status != 0 || at == std::string::npos) return {};
@@ -193,7 +187,7 @@ std::set<std::string> SharedLibraryPackages(const fs::path& root) {
   return DependsNames(r.output.substr(start, r.output.find('\n', start) - start));
 }
 
-std::string Gunzip(const fs::path& path) { return RunCommand("gzip -dc " + Quote(path.string())).output; }
+std::string Gunzip(const fs::path& path) { return RunCommand("gzip -dc " + Quoted(path.string())).output; }
 
 TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   const fs::path deb = BuildDeb();
@@ -201,7 +195,7 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
 
   EXPECT_EQ(FilesInDeb(deb), InstalledFiles());
   const auto field = [&deb](const std::string& name) {
-    return OutputLine("dpkg-deb --field " + Quote(deb.string()) + " " + name);
+    return OutputLine("dpkg-deb --field " + Quoted(deb.string()) + " " + name);
   };
   EXPECT_EQ(field("Package"), "quenlow");
   EXPECT_EQ(field("Version"), QUENLOW_VERSION);
@@ -210,7 +204,7 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   // libraries the packaged programs need, whatever this release calls their packages
   // (libpng16-16 on Debian 12, libpng16-16t64 on 13).
   const fs::path root = dir / "root";
-  const CommandResult unpack = RunCommand("dpkg-deb --extract " + Quote(deb.string()) + " " + Quote(root.string()));
+  const CommandResult unpack = RunCommand("dpkg-deb --extract " + Quoted(deb.string()) + " " + Quoted(root.string()));
   ASSERT_EQ(unpack.status, 0) << unpack.output;
   std::set<std::string> expected = SharedLibraryPackages(root);
   EXPECT_TRUE(expected.count("libc6") && expected.count("libx11-6")) << "dpkg-shlibdeps found too little";
@@ -241,7 +235,7 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
 TEST_F(Package, LintianFindsNoErrorNorWarningInTheDeb) {
   const fs::path deb = BuildDeb();
   ASSERT_FALSE(deb.empty());
-  const CommandResult lintian = RunCommand("lintian -EvIL +pedantic " + Quote(deb.string()));
+  const CommandResult lintian = RunCommand("lintian -EvIL +pedantic " + Quoted(deb.string()));
   const std::vector<std::string> faults = Remarks(lintian.output, "EW");
   const std::vector<std::string> remarks = Remarks(lintian.output, "IPX");
   std::string told;
@@ -277,13 +271,13 @@ TEST_F(Package, InstallsWithDpkgAndLeavesNothingBehindWhenPurged) {
   if (::geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
   if (PackageKnown()) GTEST_SKIP() << "a quenlow package is on this system already; this test would remove it";
 
-  const CommandResult build = RunCommand("cmake --build " + Quote(QUENLOW_BINARY_DIR) + " --target package");
+  const CommandResult build = RunCommand("cmake --build " + Quoted(QUENLOW_BINARY_DIR) + " --target package");
   ASSERT_EQ(build.status, 0) << build.output;
   const std::string deb = QUENLOW_BINARY_DIR "/quenlow_" QUENLOW_VERSION "_" + Architecture() + ".deb";
   ASSERT_TRUE(fs::exists(deb)) << build.output;
 
   const std::vector<std::string> before = SystemSnapshot();
-  const CommandResult install = RunCommand("dpkg --install " + Quote(deb));
+  const CommandResult install = RunCommand("dpkg --install " + Quoted(deb));
   const bool installed = PackageKnown();
   EXPECT_EQ(install.status, 0) << install.output;
   if (install.status == 0) {

@@ -465,8 +465,6 @@ std::unique_ptr<DriveEngine> OpenWithGate(const std::shared_ptr<Gate>& gate, con
   return std::make_unique<DriveEngine>(std::make_unique<LinuxDrives>(std::move(options)));
 }
 
-bool Has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-
 TEST(LinuxDrives, AStatvfsThatHangsFailsThePassAndIsNotAskedAgain) {
   const auto gate = std::make_shared<Gate>();
   const int threads = BaselineThreadCount();

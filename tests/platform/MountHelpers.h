@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -8,6 +9,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// Whether `lines` holds `line`.
+inline bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 // A fresh directory under /tmp. On destruction whatever is still mounted below it is detached
 // first, so that removing it never walks into a mounted (or hung) filesystem.

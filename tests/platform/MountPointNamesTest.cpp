@@ -16,10 +16,9 @@
 #include "platform/DriveEngine.h"
 #include "platform/linux/LinuxDrives.h"
 #include "platform/linux/MountInfo.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);

@@ -20,6 +20,7 @@
 #include "platform/linux/ProcMountTable.h"
 #include "survey/SurveyPass.h"
 #include "survey/SurveyRecorder.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -32,15 +33,11 @@ using Lines = std::vector<std::string>;
     if (!why.empty()) GTEST_SKIP() << why;                           \
   } while (false)
 
-bool Has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-
 Lines Pass(DriveSpace& drives) {
   SurveyRecorder recorder;
   RunSurveyPass(drives, recorder);
   return recorder.Lines();
 }
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct DfFigures {
   std::int64_t size = -1;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunCommand.h"
+
 // Runs quenlow-render as a user does, in a fresh folder per test that is removed afterwards;
 // pictures go to its subfolder out/, which a refused command must leave empty.
 class RenderToolTest : public testing::Test {
@@ -39,15 +41,15 @@ class RenderToolTest : public testing::Test {
   // The shell command that runs quenlow-render with `args`.
   static std::string CommandLine(const std::vector<std::string>& args) {
     // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "literal" + std::string.
-    std::string command = Quote(QUENLOW_BINARY_DIR "/quenlow-render");
-    for (const std::string& a : args) command.append(" ").append(Quote(a));
+    std::string command = Quoted(QUENLOW_BINARY_DIR "/quenlow-render");
+    for (const std::string& a : args) command.append(" ").append(Quoted(a));
     return command;
   }
 
   Result Run(const std::vector<std::string>& args) const {
     std::string command = CommandLine(args);
-    command.append(" >").append(Quote((dir / "stdout").string()));
-    command.append(" 2>").append(Quote((dir / "stderr").string()));
+    command.append(" >").append(Quoted((dir / "stdout").string()));
+    command.append(" 2>").append(Quoted((dir / "stderr").string()));
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "stdout"), Slurp(dir / "stderr")};
   }
@@ -60,11 +62,4 @@ class RenderToolTest : public testing::Test {
   }
 
   std::filesystem::path dir;
-
- private:
-  static std::string Quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-  }
 };

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 struct CommandResult {
@@ -20,4 +21,14 @@ inline CommandResult RunCommand(const std::string& command) {
   const int raw = ::pclose(pipe);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
+}
+
+// Runs a shell command quietly: whether it exited with status 0.
+inline bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// `word` as one word of a shell command, whatever it holds.
+inline std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "survey/TableDriveSpace.h"
+#include "tests/support/Units.h"
 
 namespace {
 
-constexpr std::int64_t MB = 1024 * 1024;
 constexpr DriveNumber kD = 4;
 
 // What the rule told, one line per pass: "D warned", "D urgent", "D withdrawn", in order.

@@ -8,11 +8,11 @@
 #include "survey/SurveyPass.h"
 #include "survey/SurveyRecorder.h"
 #include "survey/TableDriveSpace.h"
+#include "tests/support/Units.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-constexpr std::int64_t MB = 1024 * 1024;
 
 Lines Pass(const std::vector<DriveFigures>& drives) {
   TableDriveSpace space(drives);

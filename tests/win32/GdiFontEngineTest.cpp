@@ -11,16 +11,12 @@
 #include "platform/win32/Win32Headers.h"
 #include "tests/support/Sha256.h"
 #include "tests/support/TextPictures.h"
+#include "tests/win32/UnderWine.h"
 
 namespace {
 
 // The pinned pictures are Wine's own "MS Sans Serif" and Liberation Sans, the faces Wine's GDI
 // draws with once Wine's fonts are in the prefix; Windows has faces of its own.
-bool UnderWine() {
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 FontFace* Face(FontEngine& engine, const char* name, int height, TFontStyles style) {
   TFont font;
   font.SetName(name);

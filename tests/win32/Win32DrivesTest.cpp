@@ -16,6 +16,7 @@
 #include "platform/win32/Win32Drives.h"
 #include "survey/SurveyPass.h"
 #include "survey/SurveyRecorder.h"
+#include "tests/win32/UnderWine.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 constexpr std::int64_t kMegabyte = 1 << 20;
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool Has(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -16,6 +16,7 @@
 
 #include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32NoticeBox.h"
+#include "tests/win32/UnderWine.h"
 
 namespace {
 
@@ -64,8 +65,6 @@ std::optional<Alert> ReadAccessible(HWND window) {
   object->Release();
   return read;
 }
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 // Wine shows a notification area only in its virtual desktop (HKCU\Software\Wine\Explorer, Desktop);
 // Windows always has one.

@@ -16,16 +16,11 @@
 #include <string>
 
 #include "tests/support/Xvfb.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

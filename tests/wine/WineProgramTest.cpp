@@ -38,6 +38,7 @@
 #include "ui/TDriveComboBox.h"
 
 #include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/XClient.h"
 
 namespace {
@@ -50,14 +51,6 @@ constexpr int kClientWidth = 292;
 constexpr int kClientHeight = 331;
 constexpr FrameExtents kDesignFrame{};
 constexpr auto kTick = 5s;  // the timer's interval: one survey, then none but by input for that long
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string Quoted(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // What df says of the filesystem that holds `path`: the bytes the user may still write and the
 // size, in the form a DRIVES file gives them.

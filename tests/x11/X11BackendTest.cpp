@@ -18,6 +18,7 @@
 #include "tests/support/OnScreen.h"
 #include "tests/support/XClient.h"
 #include "tests/support/Xvfb.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Left = 40, Top = 30, Width = 292, Height = 331;
-// How long a wait for something that must come may take: only a failure waits this long.
-constexpr auto kPatience = 20s;
 
 Surface Pattern(int width, int height, int seed) {
   Surface s(width, height);

@@ -29,14 +29,13 @@
 
 #include <X11/Xatom.h>
 #include "tests/support/XClient.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// How long a wait for something that must come may take: only a failure waits this long.
-constexpr auto kPatience = 20s;
 const char* const kPython = "/usr/bin/python3";
 
 const TNotice kWarning{"drive:1", "Drive D: is almost full", "d: [USB]\n700 MB free of 16000 MB (95 % used)",
