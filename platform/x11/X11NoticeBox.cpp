@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DisplayScale.h"
+#include "gfx/ScaleRule.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11State.h"
@@ -30,7 +30,7 @@ X11NoticeBox::~X11NoticeBox() {
 }
 
 void X11NoticeBox::Show(const TNotice& notice) {
-  const int n = S.scale;
+  const int n = NearestWholeScale(S.scale);  // the box is drawn in blocks
   FKey = notice.key;
   FText = OneLine(notice.text);
   FView = std::make_unique<ErrorBoxView>(notice.title, notice.text, ErrorBoxView::Icon::Warning);
@@ -82,7 +82,7 @@ void X11NoticeBox::Paint() {
 }
 
 bool X11NoticeBox::OnOk(int x, int y) const {
-  return FView->OkButton().contains(ToDesign(x, S.scale), ToDesign(y, S.scale));
+  return FView->OkButton().contains(ToDesign(x, NearestWholeScale(S.scale) * kScaleUnit), ToDesign(y, NearestWholeScale(S.scale) * kScaleUnit));
 }
 
 void X11NoticeBox::Close(bool destroyed) {
@@ -105,7 +105,7 @@ bool X11NoticeBox::Handle(const XEvent& e) {
   switch (e.type) {
     case ExposeEvent: {
       const XExposeEvent& x = e.xexpose;
-      FImage->Put(FWindow, FGc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), S.scale));
+      FImage->Put(FWindow, FGc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), NearestWholeScale(S.scale) * kScaleUnit));
       break;
     }
     case ButtonPress:

@@ -47,7 +47,7 @@ class AtspiDispatcherTest : public ::testing::Test {
     gauge->SetMaxValue(200);
     gauge->SetProgress(50);
     dispatcher.busName = ":1.7";
-    dispatcher.Screen = [] { return AtspiScreen{{100, 50}, 2}; };
+    dispatcher.Screen = [] { return AtspiScreen{{100, 50}, 240}; };
   }
 
   // The answer to one call; `args` writes its arguments.
