@@ -34,14 +34,18 @@ constexpr const char* kHelp =
     "\n"
     "Environment:\n"
     "  QUENLOW_SCALE  the scale N the window is shown at, 1 to 4, a decimal such as 1.5\n"
+    "                 On Wayland, after QUENLOW_SCALE the compositor's scale for the window.\n"
     "  Xft.dpi        (X resource) without QUENLOW_SCALE, N is the dpi / 96 (144: 1.5)\n"
     "  GDK_SCALE      without either, N is this whole number\n"
     "                 On Windows the monitor's dpi / 96 comes after QUENLOW_SCALE instead.\n"
     "                 N is rounded to the nearest 1/120; whole scales show every pixel as a block.\n"
+    "  WAYLAND_DISPLAY  the Wayland compositor to show the window on; when it is not set or\n"
+    "                 no compositor answers (said on standard error), the X server\n"
     "  DISPLAY        the X server to show the window on\n"
+    "  QUENLOW_BACKEND  x11 or wayland: that window system only, whatever the session is\n"
     "\n"
     "Exit status: 0 when the window was closed (or for --help and --version), 1 when there is\n"
-    "no display to show it on, 2 for a bad command line (such as a bad --warn-at value).\n";
+    "no display to show it on (or QUENLOW_BACKEND is neither x11 nor wayland), 2 for a bad command line (such as a bad --warn-at value).\n";
 
 // The text for --help or --version as the only argument.
 std::optional<std::string> HelpOrVersion(std::string_view program, const char* help, int argc,

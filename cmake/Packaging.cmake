@@ -83,7 +83,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdbus-1-3, fonts-wine, fonts-liberation")
+# Opened at run time, so not found by shlibdeps: libdbus always, the Wayland libraries on Wayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libdbus-1-3, libwayland-client0, libwayland-cursor0, libxkbcommon0, fonts-wine, fonts-liberation")
 # The faces names in other scripts are drawn from, where the classic face lacks a character.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-wqy-microhei | fonts-droid-fallback, fonts-symbola")
 include(CPack)

@@ -1,7 +1,5 @@
 #include "platform/x11/X11Backend.h"
 
-#include <poll.h>
-
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +9,9 @@
 #include "gfx/ScaleSurface.h"
 #include "gfx/Utf8.h"
 #include "platform/DisplayScale.h"
-#include "platform/PollSource.h"
 #include "platform/WaitDeadline.h"
+#include "platform/linux/KeySyms.h"
+#include "platform/linux/PollWait.h"
 #include "platform/linux/atspi/DesktopNotifier.h"
 #include "platform/linux/atspi/SessionBus.h"
 #include "platform/x11/X11Accessibility.h"
@@ -29,25 +28,8 @@ constexpr long MainEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                             FocusChangeMask;
 constexpr int MaxClientHeight = 32767;
 
-// Returns when the connection has input, the time is up or a signal came; callers look again.
-// Other sources of input (the session and accessibility buses) are waited on too, and each one
-// that is ready is served before returning.
 void WaitReadable(Display* d, int timeoutMs, const std::vector<PollSource*>& others = {}) {
-  std::vector<pollfd> fds{{ConnectionNumber(d), POLLIN, 0}};
-  std::vector<std::size_t> firsts;  // each source's first descriptor in fds
-  for (PollSource* other : others) {
-    firsts.push_back(fds.size());
-    other->Watch(fds);
-    const int wanted = other->TimeLeftMs();
-    if (wanted >= 0 && (timeoutMs < 0 || wanted < timeoutMs)) timeoutMs = wanted;
-  }
-  firsts.push_back(fds.size());
-  poll(fds.data(), nfds_t(fds.size()), timeoutMs);
-  for (std::size_t k = 0; k < others.size(); ++k) {
-    bool ready = others[k]->TimeLeftMs() == 0;
-    for (std::size_t i = firsts[k]; i < firsts[k + 1]; ++i) ready = ready || fds[i].revents != 0;
-    if (ready) others[k]->Dispatch();
-  }
+  PollWait(ConnectionNumber(d), timeoutMs, others);
 }
 
 bool ChooseVisual(X11State& s) {
@@ -157,25 +139,6 @@ Bool IsMapOf(Display*, XEvent* e, XPointer window) {
   return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(window);
 }
 
-TKey KeyOf(KeySym sym) {
-  switch (sym) {
-    case XK_F5: return TKey::F5;
-    case XK_Up:
-    case XK_KP_Up: return TKey::Up;
-    case XK_Down:
-    case XK_KP_Down: return TKey::Down;
-    case XK_Prior:
-    case XK_KP_Prior: return TKey::PageUp;
-    case XK_Next:
-    case XK_KP_Next: return TKey::PageDown;
-    case XK_Home:
-    case XK_KP_Home: return TKey::Home;
-    case XK_End:
-    case XK_KP_End: return TKey::End;
-    default: return TKey::Other;
-  }
-}
-
 // What the key types, as UTF-8: XLookupString gives Latin-1, and nothing for the keysyms that
 // name a Unicode character directly.
 std::string TypedText(XKeyEvent& k, KeySym& sym) {
@@ -251,7 +214,7 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       KeySym sym = NoSymbol;
       out.text = TypedText(k, sym);
       out.kind = e.type == KeyPress ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
-      out.key = KeyOf(sym);
+      out.key = KeyOfKeysym(std::uint32_t(sym));
       out.sysKey = unsigned(sym);
       // Xlib makes up a new string, never freed, for each name of a Unicode keysym ("U00E9");
       // those keys type their character, which is what goes on with them.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gfx/ScaleRule.h"
-#include "platform/x11/ErrorBoxView.h"
+#include "platform/linux/boxes/ErrorBoxView.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Properties.h"
 

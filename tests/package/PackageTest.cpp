@@ -200,7 +200,8 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   EXPECT_EQ(field("Package"), "quenlow");
   EXPECT_EQ(field("Version"), QUENLOW_VERSION);
 
-  // The faces and libdbus (opened at run time, so dpkg-shlibdeps cannot see it) by name, and the
+  // The faces, libdbus and the Wayland libraries (opened at run time, so dpkg-shlibdeps cannot see
+  // them) by name, and the
   // libraries the packaged programs need, whatever this release calls their packages
   // (libpng16-16 on Debian 12, libpng16-16t64 on 13).
   const fs::path root = dir / "root";
@@ -208,8 +209,10 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   ASSERT_EQ(unpack.status, 0) << unpack.output;
   std::set<std::string> expected = SharedLibraryPackages(root);
   EXPECT_TRUE(expected.count("libc6") && expected.count("libx11-6")) << "dpkg-shlibdeps found too little";
-  EXPECT_FALSE(expected.count("libdbus-1-3")) << "the program links libdbus again";
-  expected.insert({"libdbus-1-3", "fonts-wine", "fonts-liberation"});
+  for (const char* opened : {"libdbus-1-3", "libwayland-client0", "libwayland-cursor0", "libxkbcommon0"})
+    EXPECT_FALSE(expected.count(opened)) << "the program links " << opened;
+  expected.insert({"libdbus-1-3", "libwayland-client0", "libwayland-cursor0", "libxkbcommon0", "fonts-wine",
+                   "fonts-liberation"});
   EXPECT_EQ(DependsNames(field("Depends")), expected) << field("Depends");
 
   // The licence as Debian's machine-readable copyright file, and the changelog in Debian's form.

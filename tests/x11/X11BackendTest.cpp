@@ -12,7 +12,7 @@
 #include "gfx/ScaleRule.h"
 #include "gfx/ScaleSurface.h"
 #include "platform/AppIcon.h"
-#include "platform/x11/ErrorBoxView.h"
+#include "platform/linux/boxes/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Headers.h"
 #include "tests/support/OnScreen.h"

@@ -1,4 +1,4 @@
-#include "platform/x11/ErrorBoxView.h"
+#include "platform/linux/boxes/ErrorBoxView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/TCanvas.h"
-#include "platform/x11/ErrorBoxView.h"
+#include "platform/linux/boxes/ErrorBoxView.h"
 
 TEST(ErrorBoxView, IsSizedToItsText) {
   const ErrorBoxView shortBox("Quenlow", "Not ready.");

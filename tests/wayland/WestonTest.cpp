@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "gfx/Png.h"
+#include "gfx/ScaleRule.h"
+#include "tests/e2e/EndToEnd.h"
+#include "tests/platform/MountHelpers.h"
+#include "tests/support/QuenlowProcess.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/Weston.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kClientHeight = 331;
+constexpr int kFrameDown = 27;
+
+// Where `part` lies in `whole`, pixel for pixel (the colours; a screenshot's top byte is its alpha).
+std::optional<Point> Find(const Surface& whole, const Surface& part) {
+  constexpr Pixel rgb = 0xFFFFFF;
+  for (int y = 0; y + part.height() <= whole.height(); ++y)
+    for (int x = 0; x + part.width() <= whole.width(); ++x) {
+      bool same = true;
+      for (int v = 0; v < part.height() && same; ++v)
+        for (int u = 0; u < part.width() && same; ++u) same = ((whole.at(x + u, y + v) ^ part.at(u, v)) & rgb) == 0;
+      if (same) return Point{x, y};
+    }
+  return std::nullopt;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WestonTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "a root of the test's own needs root to mount";
+    if (const std::string why = EnterPrivateRoot(); !why.empty()) GTEST_SKIP() << why;
+  }
+
+  void StartWeston(int scale) {
+    FWeston = std::make_unique<Weston>();
+    const std::string why = FWeston->Start(800 * scale, 600 * scale, scale);
+    ASSERT_TRUE(why.empty()) << why;
+  }
+
+  // The program as a client of the compositor, with no X server to fall back on.
+  void Launch(const QuenlowProcess::Environment& environment = {}) {
+    std::vector<std::string> command{"env", "-u", "DISPLAY", "XDG_RUNTIME_DIR=" + FWeston->Dir(),
+                                     "WAYLAND_DISPLAY=wayland-q"};
+    for (const auto& [name, value] : environment) command.push_back(name + "=" + value);
+    command.push_back("sh");
+    command.push_back("-c");
+    command.push_back("exec \"$0\" 2>\"$1\"");
+    command.push_back(kBin + "/quenlow");
+    command.push_back(FWeston->Dir() + "/quenlow.err");
+    FProgram = std::make_unique<QuenlowProcess>(command);
+  }
+
+  // The desktop shell's account of the window: its title and app id.
+  bool WindowListed() { return FWeston->Run("weston-debug scene-graph").find("top-level window 'Quenlow' of quenlow") != std::string::npos; }
+
+  // Whether the output comes to show quenlow-render's picture of the window at `scale`. Free space
+  // does not move in the test's own root, so a rendering made once holds.
+  bool ShowsRendering(int scale) {
+    const std::string out = FWeston->Dir() + "/rendering.png";
+    if (!Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(kClientHeight + kFrameDown) +
+               " --scale " + std::to_string(scale)))
+      return false;
+    const std::optional<Surface> want = ReadPng(out);
+    if (!want) return false;
+    return WaitFor([&] {
+      const std::string shot = FWeston->Screenshot();
+      const std::optional<Surface> screen = shot.empty() ? std::nullopt : ReadPng(shot);
+      return screen && Find(*screen, *want).has_value();
+    }, kPatience);
+  }
+
+  std::unique_ptr<Weston> FWeston;
+  std::unique_ptr<QuenlowProcess> FProgram;
+};
+
+TEST_F(WestonTest, ShowsTheRenderingPixelForPixelAtTheOutputsScale) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("output scale " + std::to_string(scale));
+    StartWeston(scale);
+    if (HasFatalFailure()) return;
+    Launch();
+    ASSERT_TRUE(WaitFor([&] { return WindowListed(); }, kPatience)) << "no window 'Quenlow' of app id quenlow";
+    EXPECT_TRUE(ShowsRendering(scale)) << "the output does not show quenlow-render window --live --scale " << scale;
+    EXPECT_EQ(ReadAll(FWeston->Dir() + "/quenlow.err"), "") << "nothing said on the way";
+    FProgram.reset();
+    FWeston.reset();
+  }
+}
+
+// A failed connection falls back to X11 with one line, unless Wayland is forced; X11 forced under
+// a Wayland session gives the X11 window.
+TEST_F(WestonTest, ConnectsWhereTheChoiceSaysAndFallsBackToX11) {
+  StartWeston(1);
+  if (HasFatalFailure()) return;
+  Xvfb x;
+  if (const std::string why = x.Start(); !why.empty()) GTEST_SKIP() << why;
+  const std::string dir = FWeston->Dir();
+  struct Case {
+    const char* what;
+    std::string environment;
+    std::optional<int> status;  // nothing: runs with a window
+    bool onX11;
+    const char* said;  // the one line on stderr, in part; "" for none
+  };
+  const std::string weston = "XDG_RUNTIME_DIR=" + dir + " WAYLAND_DISPLAY=wayland-q";
+  const std::string nowhere = "XDG_RUNTIME_DIR=" + dir + " WAYLAND_DISPLAY=wayland-none";
+  const Case cases[] = {
+      {"no compositor answers", nowhere + " DISPLAY=" + x.Name(), std::nullopt, true,
+       "quenlow: no Wayland compositor answers on wayland-none; using X11\n"},
+      {"X11 forced", weston + " QUENLOW_BACKEND=x11 DISPLAY=" + x.Name(), std::nullopt, true, ""},
+      {"Wayland forced, none answers", nowhere + " QUENLOW_BACKEND=wayland DISPLAY=" + x.Name(), 1, false,
+       "quenlow: no Wayland compositor answers on wayland-none\n"},
+      {"an unknown backend", weston + " QUENLOW_BACKEND=mir", 1, false,
+       "quenlow: QUENLOW_BACKEND is 'mir'; it takes x11 or wayland\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string err = dir + "/err";
+    QuenlowProcess program({"sh", "-c", "exec env -u DISPLAY -u WAYLAND_DISPLAY " + c.environment + " \"$0\" 2>\"$1\"",
+                            kBin + "/quenlow", err});
+    if (c.status) {
+      EXPECT_EQ(program.Wait(kPatience), c.status);
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return RunCommand("DISPLAY=" + x.Name() + " xwininfo -root -tree").output.find("\"Quenlow\"") != std::string::npos; }, kPatience))
+          << "no X11 window";
+      EXPECT_FALSE(WindowListed()) << "a window on the compositor too";
+    }
+    EXPECT_EQ(ReadAll(err), c.said);
+  }
+}
+
+}  // namespace
