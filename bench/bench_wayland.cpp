@@ -113,8 +113,8 @@ class Compositor {
   static std::string Field(const std::string& line, const std::string& key) {
     const std::size_t at = line.find(key);
     if (at == std::string::npos) return {};
-    const std::size_t from = at + key.size();
-    return line.substr(from, line.find_first_of(",}", from) - from);
+    const std::size_t from = line.find_first_not_of(' ', at + key.size());
+    return line.substr(from, line.find_first_of(", }", from) - from);
   }
   std::optional<std::string> ReadLine(int timeoutMs) {
     for (;;) {

@@ -85,7 +85,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened at run time, so not found by shlibdeps: libdbus always, the Wayland libraries on Wayland.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libdbus-1-3, libwayland-client0, libwayland-cursor0, libxkbcommon0, fonts-wine, fonts-liberation")
+    "libdbus-1-3, libwayland-client0, libwayland-cursor0, libxkbcommon0, libdecor-0-0, fonts-wine, fonts-liberation")
 # The faces names in other scripts are drawn from, where the classic face lacks a character.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-wqy-microhei | fonts-droid-fallback, fonts-symbola")
+# libdecor's plugin that draws the window's frame where the Wayland compositor draws none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-dejavu-core, fonts-wqy-microhei | fonts-droid-fallback, fonts-symbola, libdecor-0-plugin-1-cairo")
 include(CPack)

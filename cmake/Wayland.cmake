@@ -1,8 +1,8 @@
-# The Wayland backend (platform/wayland/). libwayland-client, libwayland-cursor and libxkbcommon are
+# The Wayland backend (platform/wayland/). libwayland-client, libwayland-cursor, libxkbcommon and libdecor are
 # opened at run time, once a compositor is chosen (platform/wayland/WaylandLibrary.h), so that the
 # program on X11 loads none of them: only their headers are used here. The protocols' code is made
 # by wayland-scanner from the system's protocol files.
-pkg_check_modules(WAYLAND REQUIRED wayland-client wayland-cursor xkbcommon)
+pkg_check_modules(WAYLAND REQUIRED wayland-client wayland-cursor xkbcommon libdecor-0)
 pkg_get_variable(WAYLAND_CORE_DIR wayland-scanner pkgdatadir)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)

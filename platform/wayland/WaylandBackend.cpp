@@ -22,6 +22,8 @@ using Kind = WindowEvent::Kind;
 
 namespace {
 
+constexpr int MaxClientHeight = 32767;
+
 void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                     const char*, const char*, std::int32_t) {}
 void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
@@ -87,7 +89,7 @@ void Rescale(WaylandState& s) {
   const int scale = ChosenScale(s);
   if (scale == s.scale) return;
   s.scale = scale;
-  if (!s.toplevel) return;
+  if (!s.surface) return;
   WindowEvent resize;
   resize.kind = Kind::Resize;
   resize.width = s.width;
@@ -132,9 +134,8 @@ void ToplevelClose(void* data, xdg_toplevel*) {
   s.events.push_back({s.surface, e});
 }
 
-void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
-  WaylandState& s = StateOf(data);
-  xdg_surface_ack_configure(surface, serial);
+// What a configure asked of the main window, now that it is acknowledged.
+void Configured(WaylandState& s) {
   s.configured = true;
   // A size of 0 leaves it to the program; the width is its own in any case.
   const int height = s.configuredHeight > 0 ? s.configuredHeight : s.height;
@@ -152,6 +153,33 @@ void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
   e.width = width;
   e.height = height;
   s.events.push_back({s.surface, e});
+}
+
+void SurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+  xdg_surface_ack_configure(surface, serial);
+  Configured(StateOf(data));
+}
+
+// libdecor's frame around the window's content, at the content's size.
+void CommitFrame(WaylandState& s, libdecor_configuration* configuration) {
+  libdecor_state* state = libdecor_state_new(s.width, s.height);
+  libdecor_frame_commit(s.decorFrame, state, configuration);
+  libdecor_state_free(state);
+}
+
+void DecorConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+  WaylandState& s = StateOf(data);
+  if (!libdecor_configuration_get_content_size(configuration, frame, &s.configuredWidth, &s.configuredHeight))
+    s.configuredWidth = s.configuredHeight = 0;
+  Configured(s);
+  CommitFrame(s, configuration);
+}
+
+void DecorClose(libdecor_frame*, void* data) { ToplevelClose(data, nullptr); }
+void DecorCommit(libdecor_frame*, void* data) { wl_surface_commit(StateOf(data).surface); }
+void DecorDismissPopup(libdecor_frame*, const char*, void*) {}
+void DecorError(libdecor*, libdecor_error, const char* message) {
+  std::fprintf(stderr, "quenlow: the window's frame: %s\n", message);
 }
 
 void FrameDone(void* data, wl_callback* callback, std::uint32_t);
@@ -246,6 +274,8 @@ WaylandBackend::~WaylandBackend() {
   S->buffers.reset();
   if (S->frame) wl_callback_destroy(S->frame);
   if (S->decoration) zxdg_toplevel_decoration_v1_destroy(S->decoration);
+  if (S->decorFrame) libdecor_frame_unref(S->decorFrame);
+  if (S->decor) libdecor_unref(S->decor);
   if (S->toplevel) xdg_toplevel_destroy(S->toplevel);
   if (S->xdgSurface) xdg_surface_destroy(S->xdgSurface);
   if (S->fractionalScale) wp_fractional_scale_v1_destroy(S->fractionalScale);
@@ -294,7 +324,7 @@ bool WaylandBackend::Connect() {
 }
 
 bool WaylandBackend::Create(int, int, int clientWidth, int clientHeight, std::string_view title) {
-  assert(!S->toplevel && "the main window is made once");
+  assert(!S->surface && "the main window is made once");
   if (!Connect()) return false;
   static const wl_surface_listener surfaceListener{SurfaceEnter, SurfaceLeave};
   static const xdg_surface_listener xdgSurfaceListener{SurfaceConfigure};
@@ -313,11 +343,35 @@ bool WaylandBackend::Create(int, int, int clientWidth, int clientHeight, std::st
   } else if (!IsWholeScale(S->scale)) {
     S->scale = NearestWholeScale(S->scale) * kScaleUnit;  // only a viewport shows a picture between
   }
+  const std::string caption(title);
+  static libdecor_interface decorListener = [] {
+    libdecor_interface i{};
+    i.error = DecorError;
+    return i;
+  }();
+  static libdecor_frame_interface frameListener = [] {
+    libdecor_frame_interface i{};
+    i.configure = DecorConfigure;
+    i.close = DecorClose;
+    i.commit = DecorCommit;
+    i.dismiss_popup = DecorDismissPopup;
+    return i;
+  }();
+  if (!S->decorations && HaveLibdecor()) S->decor = libdecor_new(S->display, &decorListener);
+  if (S->decor) {
+    S->decorFrame = libdecor_decorate(S->decor, S->surface, &frameListener, S.get());
+    libdecor_frame_set_title(S->decorFrame, caption.c_str());
+    libdecor_frame_set_app_id(S->decorFrame, "quenlow");
+    libdecor_frame_unset_capabilities(S->decorFrame, LIBDECOR_ACTION_FULLSCREEN);
+    SetClientSize(clientWidth, clientHeight);
+    libdecor_frame_map(S->decorFrame);
+    wl_display_flush(S->display);
+    return true;
+  }
   S->xdgSurface = xdg_wm_base_get_xdg_surface(S->wmBase, S->surface);
   xdg_surface_add_listener(S->xdgSurface, &xdgSurfaceListener, S.get());
   S->toplevel = xdg_surface_get_toplevel(S->xdgSurface);
   xdg_toplevel_add_listener(S->toplevel, &toplevelListener, S.get());
-  const std::string caption(title);
   xdg_toplevel_set_title(S->toplevel, caption.c_str());
   xdg_toplevel_set_app_id(S->toplevel, "quenlow");
   SetClientSize(clientWidth, clientHeight);
@@ -332,7 +386,7 @@ bool WaylandBackend::Create(int, int, int clientWidth, int clientHeight, std::st
 }
 
 void WaylandBackend::Show() {
-  if (!S->toplevel || S->shown) return;
+  if (!S->surface || S->shown) return;
   S->shown = true;
   const WaitDeadline deadline(5000);
   while (!S->configured && deadline.MillisecondsLeft() != 0)
@@ -340,9 +394,19 @@ void WaylandBackend::Show() {
 }
 
 void WaylandBackend::SetClientSize(int clientWidth, int clientHeight) {
-  if (!S->toplevel) return;
+  if (!S->surface) return;
   S->width = std::max(1, clientWidth);
   S->height = std::max(1, clientHeight);
+  if (S->decorFrame) {
+    if (S->pinnedWidth != S->width) {
+      libdecor_frame_set_min_content_size(S->decorFrame, S->width, 1);
+      // libdecor leaves a maximum with a 0 in it out altogether.
+      libdecor_frame_set_max_content_size(S->decorFrame, S->width, MaxClientHeight);
+      S->pinnedWidth = S->width;
+    }
+    if (S->configured) CommitFrame(*S, nullptr);
+    return;
+  }
   if (S->pinnedWidth != S->width) {
     xdg_toplevel_set_min_size(S->toplevel, S->width, 1);
     xdg_toplevel_set_max_size(S->toplevel, S->width, 0);
@@ -353,7 +417,7 @@ void WaylandBackend::SetClientSize(int clientWidth, int clientHeight) {
 int WaylandBackend::DrawScale() const { return ::DrawScale(S->scale); }
 
 void WaylandBackend::Present(const Surface& client, const Rect& dirty) {
-  if (!S->toplevel) return;
+  if (!S->surface) return;
   // The form's surface is at its draw scale; at a whole scale each of its pixels is a block here.
   const int blocks = Blocks(S->scale);
   const int width = client.width() * blocks, height = client.height() * blocks;

@@ -21,6 +21,7 @@ class WaylandBox {
     static const xdg_toplevel_listener toplevelListener{[](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
                                                         Closed, nullptr, nullptr};
     FSurface = wl_compositor_create_surface(s.compositor);
+    wl_surface_set_user_data(FSurface, &s);
     FXdgSurface = xdg_wm_base_get_xdg_surface(s.wmBase, FSurface);
     xdg_surface_add_listener(FXdgSurface, &surfaceListener, this);
     FToplevel = xdg_surface_get_toplevel(FXdgSurface);
@@ -124,7 +125,7 @@ class WaylandBox {
 };
 
 void ShowWaylandErrorBox(WaylandState& s, std::string_view title, std::string_view message) {
-  WaylandBox box(s, title, message, ErrorBoxView::Icon::Error, s.toplevel);
+  WaylandBox box(s, title, message, ErrorBoxView::Icon::Error, MainToplevel(s));
   bool done = false;
   while (!done) {
     if (!DispatchWayland(s, -1)) return;

@@ -1,5 +1,6 @@
 #define QUENLOW_WAYLAND_LIBRARY_ITSELF
 #include "platform/wayland/WaylandLibrary.h"
+#include "platform/wayland/WaylandDecor.h"
 
 #include <dlfcn.h>
 
@@ -64,6 +65,23 @@ const Loaded& Library() {
 }  // namespace
 
 const WaylandFunctions& Wayland() { return Library().functions; }
+
+const LibdecorFunctions& Libdecor() {
+  static const LibdecorFunctions functions = [] {
+    LibdecorFunctions f;
+    // It links libwayland-client, which the program has loaded already; only for a compositor.
+    if (!LoadWaylandLibraries()) return f;
+    const bool all = Open("libdecor-0.so.0", [&f](void* library) {
+      bool all = true;
+#define QUENLOW_LIBDECOR_FIND(name) all = all && Find(library, #name, f.name);
+      QUENLOW_LIBDECOR_FUNCTIONS(QUENLOW_LIBDECOR_FIND)
+#undef QUENLOW_LIBDECOR_FIND
+      return all;
+    });
+    return all ? f : LibdecorFunctions{};
+  }();
+  return functions;
+}
 
 bool LoadWaylandLibraries(const char** error) {
   if (error) *error = Library().missing;

@@ -52,7 +52,7 @@ void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* sur
   s.pointerSerial = serial;
   s.pointerX = wl_fixed_to_double(x);
   s.pointerY = wl_fixed_to_double(y);
-  ShowCursor(s);
+  if (IsOwn(s, surface)) ShowCursor(s);  // libdecor sets its frame's own
 }
 
 void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {

@@ -8,7 +8,7 @@
 
 #include "gfx/Surface.h"
 #include "platform/wayland/WaylandBuffers.h"
-#include "platform/wayland/WaylandProtocols.h"
+#include "platform/wayland/WaylandDecor.h"
 #include "ui/WindowBackend.h"
 
 class DesktopNotifier;
@@ -55,6 +55,8 @@ struct WaylandState {
   wp_viewport* viewport = nullptr;
   wp_fractional_scale_v1* fractionalScale = nullptr;
   zxdg_toplevel_decoration_v1* decoration = nullptr;
+  libdecor* decor = nullptr;  // where the compositor draws no frame, libdecor does
+  libdecor_frame* decorFrame = nullptr;
   int preferredScale = 0;  // in 120ths, from the fractional-scale protocol; 0 until it says
   int scale = 120;         // in 120ths, what the window is shown at
   int width = 0;           // the client size in logical pixels, which are the program's own
@@ -105,6 +107,15 @@ struct WaylandState {
 
 // The state a listener was given.
 inline WaylandState& StateOf(void* data) { return *static_cast<WaylandState*>(data); }
+
+// Whether the surface is one of the program's own, not one a library drew (libdecor's frame).
+inline bool IsOwn(const WaylandState& s, wl_surface* surface) {
+  return surface && wl_surface_get_user_data(surface) == &s;
+}
+// The main window's toplevel: the program's own, or libdecor's.
+inline xdg_toplevel* MainToplevel(const WaylandState& s) {
+  return s.decorFrame ? libdecor_frame_get_xdg_toplevel(s.decorFrame) : s.toplevel;
+}
 
 // The scale for a surface on `outputs` (those it is on, else all): the largest, as 120ths.
 int OutputScale(const WaylandState& s);

@@ -209,10 +209,11 @@ TEST_F(Package, DebHoldsTheInstallAndDependsOnTheLibrariesAndFaces) {
   ASSERT_EQ(unpack.status, 0) << unpack.output;
   std::set<std::string> expected = SharedLibraryPackages(root);
   EXPECT_TRUE(expected.count("libc6") && expected.count("libx11-6")) << "dpkg-shlibdeps found too little";
-  for (const char* opened : {"libdbus-1-3", "libwayland-client0", "libwayland-cursor0", "libxkbcommon0"})
-    EXPECT_FALSE(expected.count(opened)) << "the program links " << opened;
-  expected.insert({"libdbus-1-3", "libwayland-client0", "libwayland-cursor0", "libxkbcommon0", "fonts-wine",
-                   "fonts-liberation"});
+  const std::set<std::string> opened{"libdbus-1-3", "libwayland-client0", "libwayland-cursor0", "libxkbcommon0",
+                                     "libdecor-0-0"};
+  for (const std::string& library : opened) EXPECT_FALSE(expected.count(library)) << "the program links " << library;
+  expected.insert(opened.begin(), opened.end());
+  expected.insert({"fonts-wine", "fonts-liberation"});
   EXPECT_EQ(DependsNames(field("Depends")), expected) << field("Depends");
 
   // The licence as Debian's machine-readable copyright file, and the changelog in Debian's form.

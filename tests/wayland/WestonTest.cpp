@@ -20,14 +20,16 @@ namespace {
 constexpr int kClientHeight = 331;
 constexpr int kFrameDown = 27;
 
-// Where `part` lies in `whole`, pixel for pixel (the colours; a screenshot's top byte is its alpha).
-std::optional<Point> Find(const Surface& whole, const Surface& part) {
+// Where `part` lies in `whole`, pixel for pixel (the colours; a screenshot's top byte is its alpha)
+// but for a rim of `rim` pixels along its edges.
+std::optional<Point> Find(const Surface& whole, const Surface& part, int rim) {
   constexpr Pixel rgb = 0xFFFFFF;
   for (int y = 0; y + part.height() <= whole.height(); ++y)
     for (int x = 0; x + part.width() <= whole.width(); ++x) {
       bool same = true;
-      for (int v = 0; v < part.height() && same; ++v)
-        for (int u = 0; u < part.width() && same; ++u) same = ((whole.at(x + u, y + v) ^ part.at(u, v)) & rgb) == 0;
+      for (int v = rim; v < part.height() - rim && same; ++v)
+        for (int u = rim; u < part.width() - rim && same; ++u)
+          same = ((whole.at(x + u, y + v) ^ part.at(u, v)) & rgb) == 0;
       if (same) return Point{x, y};
     }
   return std::nullopt;
@@ -79,7 +81,9 @@ class WestonTest : public testing::Test {
     return WaitFor([&] {
       const std::string shot = FWeston->Screenshot();
       const std::optional<Surface> screen = shot.empty() ? std::nullopt : ReadPng(shot);
-      return screen && Find(*screen, *want).has_value();
+      // weston draws no frame, so libdecor does; at 2x (libdecor 0.1) its frame's shade covers the
+      // outermost pixel of the window's right and top edges.
+      return screen && Find(*screen, *want, scale > 1 ? 1 : 0).has_value();
     }, kPatience);
   }
 
@@ -114,18 +118,20 @@ TEST_F(WestonTest, ConnectsWhereTheChoiceSaysAndFallsBackToX11) {
     std::string environment;
     std::optional<int> status;  // nothing: runs with a window
     bool onX11;
-    const char* said;  // the one line on stderr, in part; "" for none
+    const char* said;  // the one line on stderr; "" for none
+    bool loadsWayland;  // the Wayland libraries are in the running program
   };
   const std::string weston = "XDG_RUNTIME_DIR=" + dir + " WAYLAND_DISPLAY=wayland-q";
   const std::string nowhere = "XDG_RUNTIME_DIR=" + dir + " WAYLAND_DISPLAY=wayland-none";
   const Case cases[] = {
+      {"an X session", "DISPLAY=" + x.Name(), std::nullopt, true, "", false},
       {"no compositor answers", nowhere + " DISPLAY=" + x.Name(), std::nullopt, true,
-       "quenlow: no Wayland compositor answers on wayland-none; using X11\n"},
-      {"X11 forced", weston + " QUENLOW_BACKEND=x11 DISPLAY=" + x.Name(), std::nullopt, true, ""},
+       "quenlow: no Wayland compositor answers on wayland-none; using X11\n", true},
+      {"X11 forced", weston + " QUENLOW_BACKEND=x11 DISPLAY=" + x.Name(), std::nullopt, true, "", false},
       {"Wayland forced, none answers", nowhere + " QUENLOW_BACKEND=wayland DISPLAY=" + x.Name(), 1, false,
-       "quenlow: no Wayland compositor answers on wayland-none\n"},
+       "quenlow: no Wayland compositor answers on wayland-none\n", true},
       {"an unknown backend", weston + " QUENLOW_BACKEND=mir", 1, false,
-       "quenlow: QUENLOW_BACKEND is 'mir'; it takes x11 or wayland\n"},
+       "quenlow: QUENLOW_BACKEND is 'mir'; it takes x11 or wayland\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,6 +144,9 @@ TEST_F(WestonTest, ConnectsWhereTheChoiceSaysAndFallsBackToX11) {
       EXPECT_TRUE(WaitFor([&] { return RunCommand("DISPLAY=" + x.Name() + " xwininfo -root -tree").output.find("\"Quenlow\"") != std::string::npos; }, kPatience))
           << "no X11 window";
       EXPECT_FALSE(WindowListed()) << "a window on the compositor too";
+      const std::string maps = ReadAll("/proc/" + std::to_string(program.Pid()) + "/maps");
+      for (const char* library : {"libwayland-client", "libwayland-cursor", "libxkbcommon"})
+        EXPECT_EQ(maps.find(library) != std::string::npos, c.loadsWayland) << library;
     }
     EXPECT_EQ(ReadAll(err), c.said);
   }
