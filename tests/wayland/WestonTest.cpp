@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "gfx/Png.h"
@@ -103,6 +104,30 @@ TEST_F(WestonTest, ShowsTheRenderingPixelForPixelAtTheOutputsScale) {
     FProgram.reset();
     FWeston.reset();
   }
+}
+
+// With no notification server to tell, a drive almost full is told in the program's own notice
+// box: a window of its own on the compositor, beside the main one.
+TEST_F(WestonTest, WithNoNotificationServerTheNoticeBoxIsAWindowOfItsOwn) {
+  StartWeston(1);
+  if (HasFatalFailure()) return;
+  const std::string image = FWeston->Dir() + "/d.img", mount = FWeston->Dir() + "/d";
+  if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F -m 0 '" + image + "' && mkdir '" + mount +
+             "' && mount -o loop '" + image + "' '" + mount + "' && fallocate -l $(($(stat -f -c '%a * %S' '" + mount +
+             "') * 98 / 100)) '" + mount + "/ballast'"))
+    GTEST_SKIP() << "no loop device to mount an image on";
+  Launch({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + FWeston->Dir() + "/no-bus"}});
+  // The desktop shell's toplevels of app id quenlow.
+  const auto windows = [&] {
+    std::istringstream graph(FWeston->Run("weston-debug scene-graph"));
+    int count = 0;
+    for (std::string line; std::getline(graph, line);)
+      count += line.find("top-level window '") != std::string::npos && line.find("' of quenlow, ") != std::string::npos;
+    return count;
+  };
+  EXPECT_TRUE(WaitFor([&] { return windows() == 2; }, kPatience)) << FWeston->Run("weston-debug scene-graph");
+  FProgram.reset();
+  Shell("umount '" + mount + "'");
 }
 
 // A failed connection falls back to X11 with one line, unless Wayland is forced; X11 forced under
