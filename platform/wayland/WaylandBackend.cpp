@@ -24,10 +24,12 @@ namespace {
 
 constexpr int MaxClientHeight = 32767;
 
+void Rescale(WaylandState& s);
+
 void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                     const char*, const char*, std::int32_t) {}
 void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
-void OutputDone(void*, wl_output*) {}
+void OutputDone(void* data, wl_output*) { Rescale(StateOf(data)); }
 void OutputScaleChanged(void* data, wl_output* output, std::int32_t factor) {
   WaylandState& s = StateOf(data);
   for (WaylandOutput& o : s.outputs)
@@ -64,8 +66,6 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     s.fractionalScales = static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1));
   } else if (is == zxdg_decoration_manager_v1_interface.name) {
     s.decorations = static_cast<zxdg_decoration_manager_v1*>(bind(zxdg_decoration_manager_v1_interface, 1));
-  } else if (is == xdg_activation_v1_interface.name) {
-    s.activation = static_cast<xdg_activation_v1*>(bind(xdg_activation_v1_interface, 1));
   }
 }
 

@@ -45,7 +45,6 @@ struct WaylandState {
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalScales = nullptr;
   zxdg_decoration_manager_v1* decorations = nullptr;
-  xdg_activation_v1* activation = nullptr;
   std::vector<WaylandOutput> outputs;
 
   // The main window.
