@@ -18,6 +18,7 @@ linux=(
   desktop-file-utils appstream man-db x11-xserver-utils file lintian
   libdbus-1-dev dbus at-spi2-core python3-pyatspi python3-dbusmock
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo weston
+  sway grim wtype
 )
 windows=(g++-mingw-w64-x86-64-posix icoutils googletest wine wine64)
 

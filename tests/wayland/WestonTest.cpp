@@ -13,33 +13,11 @@
 #include "tests/support/QuenlowProcess.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/Weston.h"
+#include "tests/wayland/Pictures.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kClientHeight = 331;
-constexpr int kFrameDown = 27;
-
-// Where `part` lies in `whole`, pixel for pixel (the colours; a screenshot's top byte is its alpha)
-// but for a rim of `rim` pixels along its edges.
-std::optional<Point> Find(const Surface& whole, const Surface& part, int rim) {
-  constexpr Pixel rgb = 0xFFFFFF;
-  for (int y = 0; y + part.height() <= whole.height(); ++y)
-    for (int x = 0; x + part.width() <= whole.width(); ++x) {
-      bool same = true;
-      for (int v = rim; v < part.height() - rim && same; ++v)
-        for (int u = rim; u < part.width() - rim && same; ++u)
-          same = ((whole.at(x + u, y + v) ^ part.at(u, v)) & rgb) == 0;
-      if (same) return Point{x, y};
-    }
-  return std::nullopt;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class WestonTest : public testing::Test {
  protected:
@@ -73,11 +51,7 @@ class WestonTest : public testing::Test {
   // Whether the output comes to show quenlow-render's picture of the window at `scale`. Free space
   // does not move in the test's own root, so a rendering made once holds.
   bool ShowsRendering(int scale) {
-    const std::string out = FWeston->Dir() + "/rendering.png";
-    if (!Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(kClientHeight + kFrameDown) +
-               " --scale " + std::to_string(scale)))
-      return false;
-    const std::optional<Surface> want = ReadPng(out);
+    const std::optional<Surface> want = Rendering(FWeston->Dir(), std::to_string(scale));
     if (!want) return false;
     return WaitFor([&] {
       const std::string shot = FWeston->Screenshot();
