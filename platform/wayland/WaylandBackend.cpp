@@ -217,6 +217,24 @@ void FrameDone(void* data, wl_callback* callback, std::uint32_t) {
   Commit(s);
 }
 
+// Destroys the globals' objects, which the connection does not free of its own accord, and hangs up.
+void Disconnect(WaylandState& s) {
+  if (s.pointer) wl_pointer_destroy(s.pointer);
+  if (s.keyboard) wl_keyboard_destroy(s.keyboard);
+  if (s.seat) wl_seat_destroy(s.seat);
+  for (const WaylandOutput& o : s.outputs) wl_output_destroy(o.output);
+  if (s.decorations) zxdg_decoration_manager_v1_destroy(s.decorations);
+  if (s.fractionalScales) wp_fractional_scale_manager_v1_destroy(s.fractionalScales);
+  if (s.viewporter) wp_viewporter_destroy(s.viewporter);
+  if (s.wmBase) xdg_wm_base_destroy(s.wmBase);
+  if (s.shm) wl_shm_destroy(s.shm);
+  if (s.compositor) wl_compositor_destroy(s.compositor);
+  if (s.registry) wl_registry_destroy(s.registry);
+  wl_display_flush(s.display);
+  wl_display_disconnect(s.display);
+  s.display = nullptr;
+}
+
 void Lost(WaylandState& s) {
   const int code = wl_display_get_error(s.display);
   std::fprintf(stderr, "quenlow: the connection to the Wayland compositor was lost: %s\n",
@@ -286,8 +304,7 @@ WaylandBackend::~WaylandBackend() {
   if (S->keyState) xkb_state_unref(S->keyState);
   if (S->keymap) xkb_keymap_unref(S->keymap);
   if (S->xkb) xkb_context_unref(S->xkb);
-  wl_display_flush(S->display);
-  wl_display_disconnect(S->display);
+  Disconnect(*S);
 }
 
 bool WaylandBackend::Connect() {
@@ -313,8 +330,7 @@ bool WaylandBackend::Connect() {
     S->error = "the Wayland compositor offers no xdg-shell windows";
   }
   if (!S->error.empty()) {
-    wl_display_disconnect(S->display);
-    S->display = nullptr;
+    Disconnect(*S);
     return false;
   }
   if (const char* fixed = std::getenv("QUENLOW_SCALE"); fixed && *fixed) S->fixedScale = ChooseScale(fixed, "", nullptr);
