@@ -31,10 +31,11 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// quenlow-render's picture of the window on this machine's drives at `scale` (a decimal).
-inline std::optional<Surface> Rendering(const std::string& dir, const std::string& scale) {
+// quenlow-render's picture of the window on this machine's drives at `scale` (a decimal), its
+// client area `clientHeight` high.
+inline std::optional<Surface> Rendering(const std::string& dir, const std::string& scale, int clientHeight = kClientHeight) {
   const std::string out = dir + "/rendering.png";
-  if (!Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(kClientHeight + kFrameDown) +
+  if (!Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(clientHeight + kFrameDown) +
              " --scale " + scale))
     return std::nullopt;
   return ReadPng(out);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,21 @@ class SwayTest : public testing::Test {
         << "no window of app id quenlow";
   }
 
-  bool ShowsRendering(const std::string& scale) {
-    const std::optional<Surface> want = Rendering(FSway->Dir(), scale);
+  // The height sway gives the window's content, in logical pixels (the frame is its own); 0 when
+  // the window is not found.
+  int ContentHeight() {
+    const std::string python =
+        "import json, sys\n"
+        "def walk(n):\n"
+        "    if n.get('app_id') == 'quenlow': print(n['window_rect']['height'])\n"
+        "    for c in n.get('nodes', []) + n.get('floating_nodes', []): walk(c)\n"
+        "walk(json.load(sys.stdin))\n";
+    return std::atoi(
+        RunCommand(FSway->Environment() + "swaymsg -t get_tree | python3 -c " + Quoted(python)).output.c_str());
+  }
+
+  bool ShowsRendering(const std::string& scale, int clientHeight = kClientHeight) {
+    const std::optional<Surface> want = Rendering(FSway->Dir(), scale, clientHeight);
     return want && WaitFor([&] {
              const std::string shot = FSway->Screenshot();
              const std::optional<Surface> screen = shot.empty() ? std::nullopt : ReadPng(shot);
@@ -67,6 +81,11 @@ TEST_F(SwayTest, ShowsTheRenderingPixelForPixel) {
   Launch();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(ShowsRendering("1")) << "the output does not show quenlow-render window --live";
+  // A resize from the compositor lays the window out at once, at its own width.
+  FSway->Message("'[app_id=\"quenlow\"] resize set 400 px 200 px'");
+  int height = 0;
+  EXPECT_TRUE(WaitFor([&] { return (height = ContentHeight()) < kClientHeight && height > 0; }, kPatience));
+  EXPECT_TRUE(ShowsRendering("1", height)) << "resized by the compositor to " << height << " high";
   EXPECT_EQ(ReadAll(FSway->Dir() + "/quenlow.err"), "");
 }
 
