@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,17 +49,21 @@ class SwayTest : public testing::Test {
         << "no window of app id quenlow";
   }
 
-  // The height sway gives the window's content, in logical pixels (the frame is its own); 0 when
-  // the window is not found.
-  int ContentHeight() {
+  // The window's content as sway places it on the output, in logical pixels (the frame is sway's);
+  // empty when the window is not found.
+  Rect Content() {
     const std::string python =
         "import json, sys\n"
         "def walk(n):\n"
-        "    if n.get('app_id') == 'quenlow': print(n['window_rect']['height'])\n"
+        "    if n.get('app_id') == 'quenlow':\n"
+        "        r, w = n['rect'], n['window_rect']\n"
+        "        print(r['x'] + w['x'], r['y'] + w['y'], w['width'], w['height'])\n"
         "    for c in n.get('nodes', []) + n.get('floating_nodes', []): walk(c)\n"
         "walk(json.load(sys.stdin))\n";
-    return std::atoi(
-        RunCommand(FSway->Environment() + "swaymsg -t get_tree | python3 -c " + Quoted(python)).output.c_str());
+    const std::string out = RunCommand(FSway->Environment() + "swaymsg -t get_tree | python3 -c " + Quoted(python)).output;
+    int x = 0, y = 0, width = 0, height = 0;
+    return std::sscanf(out.c_str(), "%d %d %d %d", &x, &y, &width, &height) == 4 ? Rect::FromSize(x, y, width, height)
+                                                                                  : Rect{};
   }
 
   bool ShowsRendering(const std::string& scale, int clientHeight = kClientHeight) {
@@ -84,7 +89,7 @@ TEST_F(SwayTest, ShowsTheRenderingPixelForPixel) {
   // A resize from the compositor lays the window out at once, at its own width.
   FSway->Message("'[app_id=\"quenlow\"] resize set 400 px 200 px'");
   int height = 0;
-  EXPECT_TRUE(WaitFor([&] { return (height = ContentHeight()) < kClientHeight && height > 0; }, kPatience));
+  EXPECT_TRUE(WaitFor([&] { return (height = Content().height()) < kClientHeight && height > 0; }, kPatience));
   EXPECT_TRUE(ShowsRendering("1", height)) << "resized by the compositor to " << height << " high";
   EXPECT_EQ(ReadAll(FSway->Dir() + "/quenlow.err"), "");
 }
@@ -109,25 +114,44 @@ TEST_F(SwayTest, AtFractionalScalesShowsTheRenderingAtThatScale) {
   }
 }
 
-// A drive mounted while the program runs shows after F5, typed through the compositor's virtual
-// keyboard with the keymap it sends; the timer, which would show it too, is held.
-TEST_F(SwayTest, F5TypedOnTheCompositorsKeyboardSurveys) {
+// A drive mounted while the program runs shows after F5 typed on the compositor's virtual keyboard
+// (with the keymap the compositor sends), or after a click on the window's band through its virtual
+// pointer; the timer, which would show it too, is held.
+TEST_F(SwayTest, F5OrAClickThroughTheCompositorSurveys) {
   if (!OnPath("wtype")) GTEST_SKIP() << "wtype is not installed";
-  StartSway(1200, 720, "1");
-  if (HasFatalFailure()) return;
-  const HeldClock clock;
-  Launch(clock.Environment());
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(ShowsRendering("1"));
-  const std::string image = FSway->Dir() + "/d.img", mount = FSway->Dir() + "/d";
-  if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' && mkdir '" + mount +
-             "' && mount -o loop '" + image + "' '" + mount + "'"))
-    GTEST_SKIP() << "no loop device to mount an image on";
-  // The virtual keyboard comes into being with wtype: the wait lets the program take it up first.
-  EXPECT_TRUE(Shell(FSway->Environment() + "wtype -s 500 -k F5"));
-  EXPECT_TRUE(ShowsRendering("1")) << "the window does not show drive D after F5";
-  FProgram.reset();
-  Shell("umount '" + mount + "'");
+  struct Case {
+    const char* what;
+    std::function<std::string(const Rect& content)> command;
+  };
+  const Case cases[] = {
+      // The virtual keyboard comes into being with wtype: the wait lets the program take it up first.
+      {"F5", [](const Rect&) { return std::string("wtype -s 500 -k F5"); }},
+      {"a click on the band",
+       [](const Rect& content) {
+         return std::string(VIRTUAL_POINTER) + " " + std::to_string(content.left + kBand.x) + " " +
+                std::to_string(content.top + kBand.y) + " 1200 720 click";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartSway(1200, 720, "1");
+    if (HasFatalFailure()) return;
+    const HeldClock clock;
+    Launch(clock.Environment());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ShowsRendering("1"));
+    const std::string image = FSway->Dir() + "/d.img", mount = FSway->Dir() + "/d";
+    if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' && mkdir '" + mount +
+               "' && mount -o loop '" + image + "' '" + mount + "'"))
+      GTEST_SKIP() << "no loop device to mount an image on";
+    const Rect content = Content();
+    ASSERT_FALSE(content.empty());
+    EXPECT_TRUE(Shell(FSway->Environment() + c.command(content)));
+    EXPECT_TRUE(ShowsRendering("1")) << "the window does not show drive D";
+    FProgram.reset();
+    Shell("umount '" + mount + "'");
+    FSway.reset();
+  }
 }
 
 TEST_F(SwayTest, AKillFromTheCompositorEndsTheProgramWithStatus0) {
