@@ -65,6 +65,18 @@ class SwayTest : public testing::Test {
     return std::sscanf(out.c_str(), "%d %d %d %d", &x, &y, &width, &height) == 4 ? Rect::FromSize(x, y, width, height)
                                                                                   : Rect{};
   }
+  // Moves the window so that its content's top-left is at (x, y) of the output: its frame goes
+  // there first, which shows how far the content lies within it.
+  bool MoveContentTo(int x, int y) {
+    const auto moveTo = [&](int left, int top) {
+      FSway->Message("'[app_id=\"quenlow\"] move position " + std::to_string(left) + " " + std::to_string(top) + "'");
+    };
+    moveTo(x, y);
+    Rect content;
+    if (!WaitFor([&] { return (content = Content()).left >= x && content.top >= y; }, kPatience)) return false;
+    moveTo(2 * x - content.left, 2 * y - content.top);
+    return WaitFor([&] { return Content().left == x && Content().top == y; }, kPatience);
+  }
 
   bool ShowsRendering(const std::string& scale, int clientHeight = kClientHeight) {
     const std::optional<Surface> want = Rendering(FSway->Dir(), scale, clientHeight);
@@ -86,6 +98,8 @@ TEST_F(SwayTest, ShowsTheRenderingPixelForPixel) {
   Launch();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(ShowsRendering("1")) << "the output does not show quenlow-render window --live";
+  EXPECT_TRUE(MoveContentTo(400, 200));
+  EXPECT_TRUE(ShowsRendering("1")) << "moved";
   // A resize from the compositor lays the window out at once, at its own width.
   FSway->Message("'[app_id=\"quenlow\"] resize set 400 px 200 px'");
   int height = 0;
@@ -108,6 +122,8 @@ TEST_F(SwayTest, AtFractionalScalesShowsTheRenderingAtThatScale) {
     if (HasFatalFailure()) return;
     Launch();
     if (HasFatalFailure()) return;
+    // Where a logical pixel falls between the output's, the compositor would resample the picture.
+    ASSERT_TRUE(MoveContentTo(400, 200)) << "at whole pixels of the output";
     EXPECT_TRUE(ShowsRendering(c.scale)) << "the output does not show quenlow-render window --live --scale " << c.scale;
     FProgram.reset();
     FSway.reset();
