@@ -392,7 +392,7 @@ class WineProgramTest : public ::testing::Test {
   int Differing(const Rendering& want) { return DifferingPixels(Capture(), want.picture, want.names); }
 
   // Whether the client area comes to show what quenlow-render draws of the drives now, but for
-  // the drives' names. Free space moves while other programs write, so each try asks df afresh;
+  // the drives' names. Free space moves as the test fills its drives, so each try asks df afresh;
   // with `refresh`, the band is clicked before each further try, so that the window surveys too.
   bool ShowsRendering(std::chrono::milliseconds limit, bool refresh = false) {
     const auto end = Clock::now() + limit;
@@ -765,6 +765,8 @@ TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose
 }
 
 TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   // The title bar's close button, its rightmost, half a button in from the frame.
   const Rect c = Client();
@@ -781,6 +783,8 @@ bool HaveProbe() {
 TEST_F(WineProgramTest, AScreenReaderReadsWhatTheWindowShowsWhereItShowsIt) {
   if (!HaveProbe())
     GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   std::vector<AccLine> tree;
   ASSERT_TRUE(ReadsAsTheModel(8s, true, &tree));
