@@ -13,6 +13,8 @@
 TForm1* Form1 = nullptr;
 DriveSpace* TForm1::Drives = nullptr;
 int TForm1::WarnAt = kDefaultWarnAt;
+std::int64_t TForm1::WarnBelow = kDefaultWarnBelow;
+std::vector<std::string> TForm1::Ignore;
 
 namespace {
 

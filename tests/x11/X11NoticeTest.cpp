@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -132,11 +133,13 @@ class X11NoticeTest : public ::testing::Test {
   }
 
   // The notification daemon on the session bus, logging into FLog.
-  void StartDaemon() {
+  // The daemon's own capabilities where `capabilities` is none, else those (blank-separated).
+  void StartDaemon(std::optional<std::string> capabilities = std::nullopt) {
     if (std::system((std::string(kPython) + " -c 'import dbusmock' 2>/dev/null").c_str()) != 0)
       GTEST_SKIP() << "python3-dbusmock is not installed";
-    FDaemon = std::make_unique<Child>(
-        std::vector<std::string>{kPython, "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog.path});
+    std::vector<std::string> command{kPython, "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog.path};
+    if (capabilities) command.insert(command.end(), {"-p", "{\"capabilities\": \"" + *capabilities + "\"}"});
+    FDaemon = std::make_unique<Child>(command);
     ASSERT_TRUE(Until(NotificationServerOnBus)) << "the notification daemon did not start";
   }
   // A server that takes every call and never answers; it prints "asked" for each Notify.
@@ -274,6 +277,28 @@ TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveRe
   b.Notify(note);
   EXPECT_TRUE(BoxShown() || Pump([&] { return BoxShown(); })) << "a note goes to the program's own box";
   EXPECT_EQ(DaemonCalls(Log(), "Notify").size(), 4u) << "a note went to the desktop";
+}
+
+// A server that reads the body as markup gets its &, < and > as entities; one that does not gets the
+// text as it is.
+TEST_F(X11NoticeTest, TheBodyIsEscapedWhereTheServerReadsMarkup) {
+  const TNotice notice{"drive:1", "Drive D: is almost full", "d: /media/u/R&D<b>\n9 MB free of 900 MB (99 % used)",
+                       TNotice::Level::Urgent};
+  for (const bool markup : {true, false}) {
+    SCOPED_TRACE(markup ? "body-markup" : "plain");
+    StartDaemon(markup ? std::nullopt : std::optional<std::string>("body icon-static"));
+    X11Backend& b = Open();
+    b.Notify(notice);
+    ASSERT_TRUE(Pump([&] { return DaemonCalls(Log(), "Notify").size() == 1; })) << Log();
+    const std::string call = DaemonCalls(Log(), "Notify")[0];
+    const std::string body = markup ? "\"d: /media/u/R&amp;D&lt;b&gt;\n9 MB" : "\"d: /media/u/R&D<b>\n9 MB";
+    EXPECT_NE(call.find(body), std::string::npos) << call;
+    EXPECT_NE(call.find("\"Drive D: is almost full\""), std::string::npos) << "the summary is never markup";
+    FBackend.reset();
+    FDaemon.reset();
+    std::ofstream(FLog.path, std::ios::trunc).flush();
+    ASSERT_TRUE(Until([] { return !NotificationServerOnBus(); }));
+  }
 }
 
 // Where no server answers, the program's own box: one at a time, a newer notice replacing its

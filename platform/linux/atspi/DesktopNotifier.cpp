@@ -24,11 +24,11 @@ void DesktopNotifier::Notify(const TNotice& notice) {
     FFallback(notice);
     return;
   }
-  if (FLink) {
+  if (FLink && FCapable) {
     Send(notice);
     return;
   }
-  if (FSession.Current() == SessionBus::State::Down) {
+  if (!FLink && FSession.Current() == SessionBus::State::Down) {
     FFallback(notice);
     return;
   }
@@ -55,6 +55,28 @@ void DesktopNotifier::Withdraw(std::string_view key) {
 
 void DesktopNotifier::SessionUp(DBusLink& link) {
   FLink = &link;
+  FCapable = false;
+  DBusMessage* call = DBus().message_new_method_call(Service, Path, Service, "GetCapabilities");
+  FLink->Call(
+      call, [this](DBusMessage* reply) { Capable(reply); }, AnswerMs);
+  DBus().message_unref(call);
+}
+
+void DesktopNotifier::Capable(DBusMessage* reply) {
+  FCapable = true;
+  FMarkup = false;
+  DBusMessageIter it, names;
+  if (reply && DBus().message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+      DBus().message_iter_init(reply, &it) && DBus().message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+    DBus().message_iter_recurse(&it, &names);
+    while (DBus().message_iter_get_arg_type(&names) == DBUS_TYPE_STRING) {
+      const char* name = nullptr;
+      DBus().message_iter_get_basic(&names, &name);
+      if (std::string_view(name) == "body-markup") FMarkup = true;
+      DBus().message_iter_next(&names);
+    }
+  }
+  if (!FLink) return;
   std::vector<TNotice> waiting;
   waiting.swap(FWaiting);
   for (const TNotice& n : waiting) Send(n);
@@ -62,6 +84,7 @@ void DesktopNotifier::SessionUp(DBusLink& link) {
 
 void DesktopNotifier::SessionDown() {
   FLink = nullptr;
+  FCapable = false;
   // Ids of a server reached over a link now gone mean nothing to the next.
   std::erase_if(FStanding, [](const auto& entry) { return !entry.second.asking; });
   std::vector<TNotice> waiting;
@@ -79,7 +102,8 @@ void DesktopNotifier::Send(const TNotice& notice) {
   standing.asking = true;
   DBusMessage* call = DBus().message_new_method_call(Service, Path, Service, "Notify");
   DBusWriter w(call);
-  w.String("Quenlow").UInt32(standing.id).String("quenlow").String(notice.title).String(notice.text);
+  w.String("Quenlow").UInt32(standing.id).String("quenlow").String(notice.title);
+  w.String(FMarkup ? Escaped(notice.text) : notice.text);
   w.Open(DBUS_TYPE_ARRAY, "s").Close();
   w.Open(DBUS_TYPE_ARRAY, "{sv}");
   const unsigned char urgency = notice.level == TNotice::Level::Urgent ? 2 : 1;  // critical : normal
@@ -119,6 +143,20 @@ void DesktopNotifier::Answered(const TNotice& notice, DBusMessage* reply) {
     else
       FFallback(next);
   }
+}
+
+std::string DesktopNotifier::Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
 void DesktopNotifier::Close(unsigned id) {
