@@ -36,15 +36,17 @@ using namespace std::chrono_literals;
 
 
 // A loop-mounted ext4 image with no blocks kept for root, so that its used share is what a file
-// in it takes.
+// in it takes. A large one is sparse: only what its filesystem writes takes room.
 class Drive {
  public:
-  Drive(const TempDir& dir, const std::string& name) : FMount(dir.Subdir(name)) {
+  Drive(const TempDir& dir, const std::string& name, const std::string& size = "256M") : FMount(dir.Subdir(name)) {
     const std::string image = dir.path() + "/" + name + ".img";
-    FMade = Shell("truncate -s 256M '" + image + "' && mkfs.ext4 -q -F -m 0 '" + image + "' && mount -o loop '" +
-                  image + "' '" + FMount + "'");
+    FMade = Shell("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -m 0 -E lazy_itable_init=1," +
+                  "lazy_journal_init=1 '" + image + "' && mount -o loop '" + image + "' '" + FMount + "'");
   }
   bool Made() const { return FMade; }
+  const std::string& Path() const { return FMount; }
+  bool MakeReadOnly() { return Shell("mount -o remount,ro '" + FMount + "'"); }
   // The figure its gauge draws.
   int Percent() const {
     struct statvfs s {};
@@ -106,9 +108,10 @@ class NoticeTest : public ::testing::Test {
   }
 
   // The program on a held clock, so that only a click surveys.
-  void Start(std::vector<std::string> arguments = {}) {
+  void Start(std::vector<std::string> arguments = {}, const QuenlowProcess::Environment& more = {}) {
     arguments.insert(arguments.begin(), kBin + "/quenlow");
     QuenlowProcess::Environment environment = FClock.Environment();
+    environment.insert(environment.end(), more.begin(), more.end());
     environment.insert(environment.begin(), {"DISPLAY", FServer.Name()});
     FProgram = std::make_unique<QuenlowProcess>(arguments, environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
@@ -261,6 +264,53 @@ TEST_F(NoticeTest, WithWarningsOffAFullDriveTellsNothing) {
   ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
   ASSERT_TRUE(Settled()) << "the program's session link did not answer";
   EXPECT_EQ(Notified(), std::vector<std::string>{});
+}
+
+// A drive mounted read-only and a large one filled on purpose raise nothing; a small one as full
+// beside them warns, which shows that the pass reached them all.
+TEST_F(NoticeTest, ReadOnlyAndLargeDrivesFilledOnPurposeRaiseNoWarning) {
+  Drive readOnly(*FDir, "d"), large(*FDir, "e", "1200G"), small(*FDir, "f");
+  if (!readOnly.Made() || !large.Made() || !small.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(readOnly.FillTo(0.985), 98);
+  ASSERT_TRUE(readOnly.MakeReadOnly());
+  ASSERT_EQ(large.FillTo(0.965), 96);
+  ASSERT_EQ(small.FillTo(0.985), 98);
+  Start();
+  Survey();
+  ASSERT_TRUE(NotifiedCount(1));
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+  ASSERT_EQ(Notified().size(), 1u) << Notified()[1];
+  EXPECT_NE(Notified()[0].find("\"Drive F: is almost full\""), std::string::npos) << Notified()[0];
+}
+
+// An ignored mount point stays quiet; the amount given on the command line is what counts.
+TEST_F(NoticeTest, AnIgnoredDriveAndOneWithMoreThanTheAmountFreeRaiseNoWarning) {
+  Drive ignored(*FDir, "d"), roomy(*FDir, "e"), full(*FDir, "f");
+  if (!ignored.Made() || !roomy.Made() || !full.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(ignored.FillTo(0.995), 99);
+  ASSERT_EQ(roomy.FillTo(0.955), 95);  // about 11 MB free
+  ASSERT_EQ(full.FillTo(0.985), 98);   // about 4 MB free
+  const std::string config = FDir->Subdir("config");
+  std::ofstream(FDir->Subdir("config/quenlow") + "/quenlow.conf") << "ignore = " << ignored.Path() << "\n";
+  Start({"--warn-below", "8M"}, {{"XDG_CONFIG_HOME", config}});
+  Survey();
+  ASSERT_TRUE(NotifiedCount(1)) << ::testing::PrintToString(Notified());
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+  ASSERT_EQ(Notified().size(), 1u) << Notified()[1];
+  EXPECT_NE(Notified()[0].find("\"Drive F: is almost full\""), std::string::npos) << Notified()[0];
+}
+
+// A mount point with markup's characters goes out escaped to a server that reads markup.
+TEST_F(NoticeTest, AMountPointWithMarkupCharactersGoesOutEscaped) {
+  Drive d(*FDir, "R&D<b>");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_NE(Notified()[0].find("/R&amp;D&lt;b&gt;\n"), std::string::npos) << Notified()[0];
+  EXPECT_EQ(Notified()[0].find("R&D<b>"), std::string::npos) << Notified()[0];
 }
 
 }  // namespace
