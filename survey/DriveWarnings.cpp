@@ -96,6 +96,8 @@ void DriveWarnings::Apply(DriveSpace& drives, WarningTarget& target) {
                  .append(std::to_string(figure))
                  .append(" % used)");
     w.urgent = next == State::Urgent;
+    w.place.assign(id.place);
+    w.network = id.network;
     target.Warn(w);
   }
 }

@@ -36,6 +36,8 @@ struct DriveWarning {
   std::string title;  // "Drive D: is almost full"
   std::string text;   // "d: [DATA]\n512 MB free of 10240 MB (95 % used)"
   bool urgent = false;
+  std::string place;     // where its files are (DriveIdentity::place)
+  bool network = false;  // a network share
 };
 
 // Where the warnings go.

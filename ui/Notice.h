@@ -10,4 +10,8 @@ struct TNotice {
   std::string title;  // "Drive D: is almost full"
   std::string text;   // the drive as its view names it, and its figures
   Level level = Level::Warning;
+  // The drive's folder, where the notice offers a way to it (its mount point on Linux, "E:" on
+  // Windows); empty otherwise.
+  std::string place = {};
+  bool local = false;  // on a disk of this computer, not a network share
 };

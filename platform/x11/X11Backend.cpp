@@ -484,7 +484,7 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
     }
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    std::vector<PollSource*> sources{S->session.get()};
+    std::vector<PollSource*> sources{S->session.get(), S->notifier.get()};
     if (accessibility) sources.push_back(&accessibility->Source());
     WaitReadable(S->display, left, sources);
   }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -89,20 +90,36 @@ class NoticeTest : public ::testing::Test {
     ASSERT_NE(FDisplay, nullptr);
     ASSERT_EQ(FBus.StartSession(), "");
     FLog = FDir->path() + "/notifications.log";
-    FDaemon = std::make_unique<QuenlowProcess>(std::vector<std::string>{
-        "/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog});
-    ASSERT_TRUE(WaitFor(
-        [] {
-          return AccessibilityBus::Run(
-                     "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-                     "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications")
-                     .find("boolean true") != std::string::npos;
-        },
-        kPatience))
+    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+  }
+  // The notification daemon, with its own capabilities or those given (blank-separated).
+  void StartDaemon(const std::string& capabilities = "") {
+    std::vector<std::string> command{"/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon",
+                                     "-l", FLog};
+    if (!capabilities.empty()) command.insert(command.end(), {"-p", "{\"capabilities\": \"" + capabilities + "\"}"});
+    FDaemon.reset();
+    ASSERT_TRUE(WaitFor([] { return !NameOwned("org.freedesktop.Notifications"); }, kPatience));
+    FDaemon = std::make_unique<QuenlowProcess>(command);
+    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }, kPatience))
         << "the notification daemon did not start";
+  }
+  static bool NameOwned(const std::string& name) {
+    return AccessibilityBus::Run(
+               "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+               "org.freedesktop.DBus.NameHasOwner string:" +
+               name)
+               .find("boolean true") != std::string::npos;
+  }
+  // The daemon emits ActionInvoked for notification `id`, as when the user picks `action`.
+  static bool Invoke(unsigned id, const std::string& action) {
+    return Shell("/usr/bin/python3 -c \"import dbus; o = dbus.SessionBus().get_object("
+                 "'org.freedesktop.Notifications', '/org/freedesktop/Notifications'); "
+                 "o.EmitSignal('org.freedesktop.Notifications', 'ActionInvoked', 'us', [dbus.UInt32(" +
+                 std::to_string(id) + "), '" + action + "'], dbus_interface='org.freedesktop.DBus.Mock')\"");
   }
   void TearDown() override {
     FProgram.reset();
+    FFileManager.reset();
     FDaemon.reset();
     if (FDisplay) XCloseDisplay(FDisplay);
   }
@@ -180,6 +197,7 @@ class NoticeTest : public ::testing::Test {
     return true;
   }
 
+  std::unique_ptr<QuenlowProcess> FFileManager;
   Xvfb FServer;
   Display* FDisplay = nullptr;
   AccessibilityBus FBus;
@@ -311,6 +329,62 @@ TEST_F(NoticeTest, AMountPointWithMarkupCharactersGoesOutEscaped) {
   ASSERT_TRUE(NotifiedCount(1));
   EXPECT_NE(Notified()[0].find("/R&amp;D&lt;b&gt;\n"), std::string::npos) << Notified()[0];
   EXPECT_EQ(Notified()[0].find("R&D<b>"), std::string::npos) << Notified()[0];
+}
+
+// A stick whose trash holds 100 MB, one link in it leading out: the warning names the trash and
+// offers its actions; a click opens the drive's folder in the file manager; emptying the trash
+// frees it, says so, and leaves what the link leads to whole.
+TEST_F(NoticeTest, TheWarningNamesTheTrashOpensTheDriveAndEmptiesTheTrashOnly) {
+  ASSERT_NO_FATAL_FAILURE(StartDaemon("body body-markup actions"));
+  const std::string fileManagerLog = FDir->path() + "/filemanager.log";
+  FFileManager = std::make_unique<QuenlowProcess>(std::vector<std::string>{
+      "/usr/bin/python3", "-m", "dbusmock", "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "-l", fileManagerLog});
+  ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.FileManager1"); }, kPatience));
+  ASSERT_TRUE(Shell("dbus-send --session --print-reply --dest=org.freedesktop.FileManager1 "
+                    "/org/freedesktop/FileManager1 org.freedesktop.DBus.Mock.AddMethod "
+                    "string:org.freedesktop.FileManager1 string:ShowFolders string:ass string: string:"));
+
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  const std::string trash = d.Path() + "/.Trash-" + std::to_string(getuid());
+  const std::string outside = FDir->Subdir("mine");
+  ASSERT_TRUE(Shell("mkdir -p '" + trash + "/files' '" + trash + "/info' && fallocate -l 100M '" + trash +
+                    "/files/film.mkv' && ln -s '" +
+                    outside + "' '" + trash + "/files/link out' && fallocate -l 1M '" + outside + "/precious'"));
+  std::ofstream(trash + "/info/film.mkv.trashinfo") << "[Trash Info]\nPath=/film.mkv\n";
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  const std::string warning = Notified()[0];
+  EXPECT_NE(warning.find("\n100 MB of it is in the trash\""), std::string::npos) << warning;
+  EXPECT_NE(warning.find("\"default\", \"Open\""), std::string::npos) << warning;
+  EXPECT_NE(warning.find("\"empty-trash\", \"Empty Trash\""), std::string::npos) << warning;
+
+  ASSERT_TRUE(Invoke(1, "default"));
+  EXPECT_TRUE(WaitFor([&] { return !DaemonCallsIn(fileManagerLog, "ShowFolders").empty(); }, kPatience))
+      << "the file manager was not asked";
+  const std::vector<std::string> shown = DaemonCallsIn(fileManagerLog, "ShowFolders");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("\"file://" + d.Path() + "\""), std::string::npos) << shown[0];
+
+  ASSERT_TRUE(Invoke(1, "empty-trash"));
+  ASSERT_TRUE(NotifiedCount(2)) << "no word of what emptying the trash freed";
+  EXPECT_NE(Notified()[1].find("\"Trash emptied\""), std::string::npos) << Notified()[1];
+  EXPECT_NE(Notified()[1].find("\n100 MB freed\""), std::string::npos) << Notified()[1];
+  EXPECT_TRUE(std::filesystem::is_empty(trash + "/files"));
+  EXPECT_TRUE(std::filesystem::is_empty(trash + "/info"));
+  EXPECT_EQ(std::filesystem::file_size(outside + "/precious"), std::uintmax_t(1) << 20) << "the link was followed";
+}
+
+// A server without actions gets none; the trash, empty here, is not named.
+TEST_F(NoticeTest, AServerWithoutActionsGetsNone) {
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_NE(Notified()[0].find("used)\" [] {"), std::string::npos) << Notified()[0];
 }
 
 }  // namespace
