@@ -296,7 +296,10 @@ void DesktopNotifier::Invoked(unsigned id, std::string_view action) {
 }
 
 void DesktopNotifier::OpenFolder(const std::string& folder, const std::string& token) {
-  const auto xdgOpen = [folder] { StartProgram({"xdg-open", folder}); };
+  const auto xdgOpen = [folder, token] {
+    StartProgram({"xdg-open", folder}, token.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"XDG_ACTIVATION_TOKEN=" + token});
+  };
   if (!FLink) return xdgOpen();
   DBusMessage* call = DBus().message_new_method_call("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowFolders");
