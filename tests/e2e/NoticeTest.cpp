@@ -377,6 +377,42 @@ TEST_F(NoticeTest, TheWarningNamesTheTrashOpensTheDriveAndEmptiesTheTrashOnly) {
   EXPECT_EQ(std::filesystem::file_size(outside + "/precious"), std::uintmax_t(1) << 20) << "the link was followed";
 }
 
+// Without a file manager on the bus a click opens the drive with xdg-open; "Examine…" starts the
+// analyzer the data directories name, with the drive's folder; an empty trash offers no emptying.
+TEST_F(NoticeTest, WithoutAFileManagerXdgOpenOpensTheDriveAndTheAnalyzerExaminesIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDaemon("body actions"));
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  const std::string bin = FDir->Subdir("bin"), data = FDir->Subdir("data");
+  std::filesystem::create_directories(data + "/applications");
+  // Each program writes its arguments, one a line, to a file named after it.
+  for (const char* program : {"xdg-open", "analyzer"}) {
+    std::ofstream(bin + "/" + program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << bin << "/" << program
+                                       << ".args'\n";
+    std::filesystem::permissions(bin + "/" + program, std::filesystem::perms::owner_all);
+  }
+  std::ofstream(data + "/applications/org.gnome.baobab.desktop")
+      << "[Desktop Entry]\nName=Disk Usage Analyzer\nExec=" << bin << "/analyzer %U\n";
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start({}, {{"PATH", bin + ":" + getenv("PATH")}, {"XDG_DATA_DIRS", data}});
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_NE(Notified()[0].find("[\"default\", \"Open\", \"examine\", \"Examine\u2026\"]"), std::string::npos)
+      << Notified()[0];
+
+  ASSERT_TRUE(Invoke(1, "default"));
+  EXPECT_TRUE(WaitFor([&] { return !read(bin + "/xdg-open.args").empty(); }, kPatience)) << "xdg-open did not start";
+  EXPECT_EQ(read(bin + "/xdg-open.args"), d.Path() + "\n");
+  ASSERT_TRUE(Invoke(1, "examine"));
+  EXPECT_TRUE(WaitFor([&] { return !read(bin + "/analyzer.args").empty(); }, kPatience)) << "no analyzer started";
+  EXPECT_EQ(read(bin + "/analyzer.args"), "file://" + d.Path() + "\n");
+}
+
 // A server without actions gets none; the trash, empty here, is not named.
 TEST_F(NoticeTest, AServerWithoutActionsGetsNone) {
   Drive d(*FDir, "d");
