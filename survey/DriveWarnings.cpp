@@ -52,11 +52,13 @@ void DriveWarnings::Apply(DriveSpace& drives, WarningTarget& target) {
       held.key.assign(id.key);
       held.volume.assign(id.volume);
       held.state = State::Quiet;
+      // The place goes with the filesystem's identity: looked up once, not every pass.
+      held.ignored = !FIgnore.empty() && IsIgnoredPlace(id.place, FIgnore);
     }
     if (id.key.empty()) continue;
 
     // Nothing can be done about these: the user could neither fill nor free them, or said so.
-    if (id.readOnly || id.optical || (!FIgnore.empty() && IsIgnoredPlace(id.place, FIgnore))) {
+    if (id.readOnly || id.optical || held.ignored) {
       if (held.state != State::Quiet) target.Withdraw(KeyOf(d));
       held.state = State::Quiet;
       continue;

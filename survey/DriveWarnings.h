@@ -73,6 +73,7 @@ class DriveWarnings {
     std::string key;
     std::string volume;
     State state = State::Quiet;
+    bool ignored = false;
   };
 
   int FWarnAt;
