@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 // Something to tell the user outside the window, such as a drive that is almost full.
 struct TNotice {
@@ -14,4 +16,6 @@ struct TNotice {
   // Windows); empty otherwise.
   std::string place = {};
   bool local = false;  // on a disk of this computer, not a network share
+  // What the program's own box offers beside OK: an action's name and its button's caption each.
+  std::vector<std::pair<std::string, std::string>> actions = {};
 };

@@ -520,6 +520,7 @@ void X11Backend::ShowNoticeBox(const TNotice& notice) {
   }
   if (!S->noticeBox) {
     S->noticeBox = std::make_unique<X11NoticeBox>(*S);
+    S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->notifier->Act(n, action, {}); };
     S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
       if (S->accessibility) S->accessibility->SetAlert(text);
     };

@@ -950,17 +950,18 @@ TEST_F(WineProgramTest, ADiscAndAnIgnoredDriveRaiseNoMessage) {
     ASSERT_TRUE(Shell("mount -t tmpfs -o size=" + std::string(kNoticeDriveSize) + " quenlow-full " + Quoted(mounts[i])));
     letters[i] = FreeLetter();
     ASSERT_NO_FATAL_FAILURE(LinkDrive(mounts[i], letters[i]));
-    ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mounts[i]));
   }
   const char full = letters[0], disc = letters[1], ignored = letters[2];
-  Shell("dd if=/dev/zero of=" + Quoted(mounts[1] + "/rest") + " bs=1M count=10");  // to 100 %: dd ends with ENOSPC
   ASSERT_TRUE(Shell("wine reg add 'HKLM\\Software\\Wine\\Drives' /v " + std::string{disc, ':'} +
                     " /d cdrom /f"));
+  Shell("wineserver -k; timeout 20 wineserver -w");  // the drive's kind is read as the server starts
   const std::string user = getenv("USER") ? getenv("USER") : "root";
   const std::string settings = FPrefix + "/drive_c/users/" + user + "/AppData/Roaming/Quenlow";
   fs::create_directories(settings);
   std::ofstream(settings + "/quenlow.ini") << "ignore = " << char(ignored - 'a' + 'A') << ":\r\n";
   ASSERT_NO_FATAL_FAILURE(Start());
+  for (const std::string& mount : mounts) ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mount));
+  Shell("dd if=/dev/zero of=" + Quoted(mounts[1] + "/rest") + " bs=1M count=10");  // to 100 %: dd ends with ENOSPC
   ClickBand();
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitFor(
@@ -970,7 +971,12 @@ TEST_F(WineProgramTest, ADiscAndAnIgnoredDriveRaiseNoMessage) {
                            [&](const std::string& l) { return l.starts_with("balloon |") && NamesDrive(l, full); });
       },
       60s))
-      << "no message for the full drive";
+      << "no message for the full drive; seen:\n"
+      << [&] {
+           std::string all;
+           for (const std::string& l : seen) all += l + "\n";
+           return all;
+         }();
   ClickBand();
   std::this_thread::sleep_for(2s);  // a message that should not come has had its time
   seen = RunProbe(" --notification-area");

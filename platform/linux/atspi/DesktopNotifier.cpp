@@ -120,7 +120,7 @@ void DesktopNotifier::Go(const TNotice& notice) {
     return;
   }
   if (!FLink && FSession.Current() == SessionBus::State::Down) {
-    FFallback(notice);
+    ToBox(notice);
     return;
   }
   const auto same =
@@ -185,7 +185,7 @@ void DesktopNotifier::SessionDown() {
   std::erase_if(FStanding, [](const auto& entry) { return !entry.second.asking; });
   std::vector<TNotice> waiting;
   waiting.swap(FWaiting);
-  for (const TNotice& n : waiting) FFallback(n);
+  for (const TNotice& n : waiting) ToBox(n);
 }
 
 void DesktopNotifier::Send(const TNotice& notice) {
@@ -232,7 +232,7 @@ void DesktopNotifier::Answered(const TNotice& notice, DBusMessage* reply) {
     std::optional<TNotice> next = std::move(standing.next);
     const bool withdrawn = standing.withdrawn;
     FStanding.erase(it);
-    if (!withdrawn) FFallback(next ? *next : notice);
+    if (!withdrawn) ToBox(next ? *next : notice);
     return;
   }
   standing.id = id;
@@ -245,7 +245,7 @@ void DesktopNotifier::Answered(const TNotice& notice, DBusMessage* reply) {
     if (FLink)
       Send(next);
     else
-      FFallback(next);
+      ToBox(next);
   }
 }
 
@@ -283,8 +283,13 @@ void DesktopNotifier::Invoked(unsigned id, std::string_view action) {
     token = t->second;
     FTokens.erase(t);
   }
-  if (it == FStanding.end() || it->second.shown.place.empty()) return;
+  if (it == FStanding.end()) return;
   const TNotice warning = it->second.shown;
+  Act(warning, action, token);
+}
+
+void DesktopNotifier::Act(const TNotice& warning, std::string_view action, const std::string& token) {
+  if (warning.place.empty()) return;
   if (action == "default") {
     OpenFolder(warning.place, token);
   } else if (action == "examine") {
@@ -293,6 +298,17 @@ void DesktopNotifier::Invoked(unsigned id, std::string_view action) {
   } else if (action == "empty-trash") {
     Empty(warning);
   }
+}
+
+void DesktopNotifier::ToBox(TNotice notice) {
+  notice.actions.clear();
+  if (!notice.place.empty() && notice.level != TNotice::Level::Note) {
+    notice.actions.emplace_back("default", "Open");
+    const auto ways = FWays.find(notice.key);
+    if (ways != FWays.end() && ways->second.analyzer) notice.actions.emplace_back("examine", "Examine\u2026");
+    if (ways != FWays.end() && ways->second.trashHolds) notice.actions.emplace_back("empty-trash", "Empty Trash");
+  }
+  FFallback(notice);
 }
 
 void DesktopNotifier::OpenFolder(const std::string& folder, const std::string& token) {

@@ -44,6 +44,10 @@ class DesktopNotifier final : public SessionBusClient, public PollSource {
   void Watch(std::vector<pollfd>& fds) const override;
   void Dispatch() override;
 
+  // Does what the warning's action names: "default" opens the drive's folder, "examine" starts the
+  // disk usage analyzer, "empty-trash" empties its trash. `token`: the activation token, if any.
+  void Act(const TNotice& warning, std::string_view action, const std::string& token);
+
   // `text` with &, < and > written as the entities a notification body's markup reads.
   static std::string Escaped(std::string_view text);
 
@@ -64,6 +68,7 @@ class DesktopNotifier final : public SessionBusClient, public PollSource {
 
   void Measured(TNotice notice, unsigned generation, const std::string& trashLine, Ways ways);
   void Go(const TNotice& notice);
+  void ToBox(TNotice notice);
   void Capable(DBusMessage* reply);
   void Send(const TNotice& notice);
   void Invoked(unsigned id, std::string_view action);
