@@ -368,6 +368,13 @@ TEST_F(NoticeTest, TheWarningNamesTheTrashOpensTheDriveAndEmptiesTheTrashOnly) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("\"file://" + d.Path() + "\""), std::string::npos) << shown[0];
 
+  // The same signal from another client on the bus is not the user's click.
+  ASSERT_TRUE(Shell("dbus-send --session --type=signal /org/freedesktop/Notifications "
+                    "org.freedesktop.Notifications.ActionInvoked uint32:1 string:empty-trash"));
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+  EXPECT_TRUE(std::filesystem::exists(trash + "/files/film.mkv")) << "another client emptied the trash";
+
   ASSERT_TRUE(Invoke(1, "empty-trash"));
   ASSERT_TRUE(NotifiedCount(2)) << "no word of what emptying the trash freed";
   EXPECT_NE(Notified()[1].find("\"Trash emptied\""), std::string::npos) << Notified()[1];

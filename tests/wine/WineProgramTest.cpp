@@ -297,7 +297,8 @@ class WineProgramTest : public ::testing::Test {
 
   // Starts the program and waits for its window to show what quenlow-render shows of the
   // prefix's drives. The frame is the system's: at first it surrounds 292 x 331 at the scale.
-  void Start() {
+  // `compare`: false where the test's drives are of kinds the headless rendering does not know.
+  void Start(bool compare = true) {
     // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
     FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe}, FEnvironment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
@@ -306,6 +307,7 @@ class WineProgramTest : public ::testing::Test {
     FTop = a.height - FSide - kClientHeight * FScale;
     ASSERT_GE(FSide, 0);
     ASSERT_GE(FTop, FSide);
+    if (!compare) return;
     ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
   }
 
@@ -959,7 +961,7 @@ TEST_F(WineProgramTest, ADiscAndAnIgnoredDriveRaiseNoMessage) {
   const std::string settings = FPrefix + "/drive_c/users/" + user + "/AppData/Roaming/Quenlow";
   fs::create_directories(settings);
   std::ofstream(settings + "/quenlow.ini") << "ignore = " << char(ignored - 'a' + 'A') << ":\r\n";
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Start(false));  // the disc shows with its own icon
   for (const std::string& mount : mounts) ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mount));
   Shell("dd if=/dev/zero of=" + Quoted(mounts[1] + "/rest") + " bs=1M count=10");  // to 100 %: dd ends with ENOSPC
   ClickBand();

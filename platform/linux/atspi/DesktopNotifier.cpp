@@ -64,7 +64,26 @@ void DesktopNotifier::Watch(std::vector<pollfd>& fds) const {
   if (FDone->fd >= 0) fds.push_back({FDone->fd, POLLIN, 0});
 }
 
+int DesktopNotifier::TimeLeftMs() const {
+  int left = -1;
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& [key, m] : FMeasuring) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m.deadline - now).count();
+    const int wait = ms <= 0 ? 0 : int(std::min<long long>(ms, 1 << 30));
+    if (left < 0 || wait < left) left = wait;
+  }
+  return left;
+}
+
 void DesktopNotifier::Dispatch() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<TNotice> late;
+  std::erase_if(FMeasuring, [&](const auto& entry) {
+    if (entry.second.deadline > now) return false;
+    late.push_back(entry.second.notice);
+    return true;
+  });
+  for (const TNotice& n : late) Go(n);
   std::uint64_t count = 0;
   if (::read(FDone->fd, &count, sizeof count) < 0) {
   }
@@ -87,7 +106,7 @@ void DesktopNotifier::Notify(const TNotice& notice) {
   }
   // What the warning offers is found first, off this thread: the trash's walk touches the drive.
   const unsigned generation = ++FGeneration;
-  FMeasuring[notice.key] = generation;
+  FMeasuring[notice.key] = {generation, std::chrono::steady_clock::now() + std::chrono::milliseconds(TrashWaitMs), notice};
   TrashPlaces places{notice.place, DataHome(), ::getuid()};
   Done::Off(FDone, [notice, generation, places = std::move(places)]() -> std::function<void(DesktopNotifier&)> {
     Ways ways;
@@ -107,7 +126,8 @@ void DesktopNotifier::Notify(const TNotice& notice) {
 
 void DesktopNotifier::Measured(TNotice notice, unsigned generation, const std::string& trashLine, Ways ways) {
   const auto it = FMeasuring.find(notice.key);
-  if (it == FMeasuring.end() || it->second != generation) return;  // withdrawn, or a newer one came
+  // Withdrawn, sent without it for taking too long, or a newer one came.
+  if (it == FMeasuring.end() || it->second.generation != generation) return;
   FMeasuring.erase(it);
   if (!trashLine.empty()) notice.text.append("\n").append(trashLine);
   FWays[notice.key] = std::move(ways);
@@ -236,6 +256,7 @@ void DesktopNotifier::Answered(const TNotice& notice, DBusMessage* reply) {
     return;
   }
   standing.id = id;
+  if (const char* server = DBus().message_get_sender(reply)) FServer = server;
   if (standing.withdrawn) {
     Close(id);
     FStanding.erase(it);
@@ -266,6 +287,9 @@ std::string DesktopNotifier::Escaped(std::string_view text) {
 void DesktopNotifier::SessionSignal(DBusMessage* m) {
   const bool invoked = DBus().message_is_signal(m, Service, "ActionInvoked");
   if (!invoked && !DBus().message_is_signal(m, Service, "ActivationToken")) return;
+  // Only the server that showed the warnings speaks for the user's clicks on them.
+  const char* sender = DBus().message_get_sender(m);
+  if (FServer.empty() || !sender || FServer != sender) return;
   dbus_uint32_t id = 0;
   const char* text = nullptr;
   if (!DBus().message_get_args(m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@ class DesktopNotifier final : public SessionBusClient, public PollSource {
  public:
   static constexpr int AnswerMs = 5000;
   static constexpr int TrashWalkMs = 1000;
+  // A warning whose drive keeps the walk waiting longer goes out without word of the trash.
+  static constexpr int TrashWaitMs = 2000;
 
   DesktopNotifier(SessionBus& session, std::function<void(const TNotice&)> fallback);
   ~DesktopNotifier() override;
@@ -42,6 +45,7 @@ class DesktopNotifier final : public SessionBusClient, public PollSource {
   void SessionSignal(DBusMessage* m) override;
 
   void Watch(std::vector<pollfd>& fds) const override;
+  int TimeLeftMs() const override;
   void Dispatch() override;
 
   // Does what the warning's action names: "default" opens the drive's folder, "examine" starts the
@@ -86,7 +90,13 @@ class DesktopNotifier final : public SessionBusClient, public PollSource {
   bool FMarkup = false;   // it reads the body as markup
   bool FActions = false;  // it shows actions
   std::shared_ptr<Done> FDone;
-  std::map<std::string, unsigned, std::less<>> FMeasuring;  // the generation a key's measure is for
+  struct Measuring {
+    unsigned generation = 0;
+    std::chrono::steady_clock::time_point deadline;
+    TNotice notice;
+  };
+  std::map<std::string, Measuring, std::less<>> FMeasuring;  // by key: the walk that key waits for
+  std::string FServer;  // the unique name of the server that answered Notify
   unsigned FGeneration = 0;
   std::map<std::string, Ways, std::less<>> FWays;  // by key, for the warnings sent
   std::map<unsigned, std::string> FTokens;         // activation tokens by notification id
