@@ -183,6 +183,15 @@ class NoticeTest : public ::testing::Test {
                    .find("method return") != std::string::npos;
   }
   std::vector<std::string> Notified() const { return DaemonCallsIn(FLog, "Notify"); }
+  // Once the program has told all it had to tell: one warning, of the drive at `letter`.
+  void ExpectOnlyTheWarningOf(char letter) {
+    ASSERT_TRUE(WaitFor([&] { return !Notified().empty(); }, kPatience)) << "no warning came";
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+    ASSERT_EQ(Notified().size(), 1u) << ::testing::PrintToString(Notified());
+    EXPECT_NE(Notified()[0].find(std::string("\"Drive ") + letter + ": is almost full\""), std::string::npos)
+        << Notified()[0];
+  }
   std::vector<std::string> Closed() const { return DaemonCallsIn(FLog, "CloseNotification"); }
   bool NotifiedCount(std::size_t count) {
     return WaitFor([&] { return Notified().size() >= count; }, kPatience) && Notified().size() == count;
@@ -295,11 +304,7 @@ TEST_F(NoticeTest, ReadOnlyAndLargeDrivesFilledOnPurposeRaiseNoWarning) {
   ASSERT_EQ(small.FillTo(0.985), 98);
   Start();
   Survey();
-  ASSERT_TRUE(NotifiedCount(1));
-  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
-  ASSERT_EQ(Notified().size(), 1u) << Notified()[1];
-  EXPECT_NE(Notified()[0].find("\"Drive F: is almost full\""), std::string::npos) << Notified()[0];
+  ExpectOnlyTheWarningOf('F');
 }
 
 // An ignored mount point stays quiet; the amount given on the command line is what counts.
@@ -313,15 +318,12 @@ TEST_F(NoticeTest, AnIgnoredDriveAndOneWithMoreThanTheAmountFreeRaiseNoWarning) 
   std::ofstream(FDir->Subdir("config/quenlow") + "/quenlow.conf") << "ignore = " << ignored.Path() << "\n";
   Start({"--warn-below", "8M"}, {{"XDG_CONFIG_HOME", config}});
   Survey();
-  ASSERT_TRUE(NotifiedCount(1)) << ::testing::PrintToString(Notified());
-  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
-  ASSERT_EQ(Notified().size(), 1u) << Notified()[1];
-  EXPECT_NE(Notified()[0].find("\"Drive F: is almost full\""), std::string::npos) << Notified()[0];
+  ExpectOnlyTheWarningOf('F');
 }
 
-// A mount point with markup's characters goes out escaped to a server that reads markup.
-TEST_F(NoticeTest, AMountPointWithMarkupCharactersGoesOutEscaped) {
+// A mount point with markup's characters goes out escaped to a server that reads markup; a server
+// without actions gets none, and a trash that holds nothing is not named.
+TEST_F(NoticeTest, AMountPointWithMarkupCharactersGoesOutEscapedAndNoActionsToAServerWithout) {
   Drive d(*FDir, "R&D<b>");
   if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
   ASSERT_EQ(d.FillTo(0.985), 98);
@@ -329,6 +331,7 @@ TEST_F(NoticeTest, AMountPointWithMarkupCharactersGoesOutEscaped) {
   ASSERT_TRUE(NotifiedCount(1));
   EXPECT_NE(Notified()[0].find("/R&amp;D&lt;b&gt;\n"), std::string::npos) << Notified()[0];
   EXPECT_EQ(Notified()[0].find("R&D<b>"), std::string::npos) << Notified()[0];
+  EXPECT_NE(Notified()[0].find("used)\" [] {"), std::string::npos) << Notified()[0];
 }
 
 // A stick whose trash holds 100 MB, one link in it leading out: the warning names the trash and
@@ -418,16 +421,6 @@ TEST_F(NoticeTest, WithoutAFileManagerXdgOpenOpensTheDriveAndTheAnalyzerExamines
   ASSERT_TRUE(Invoke(1, "examine"));
   EXPECT_TRUE(WaitFor([&] { return !read(bin + "/analyzer.args").empty(); }, kPatience)) << "no analyzer started";
   EXPECT_EQ(read(bin + "/analyzer.args"), "file://" + d.Path() + "\n");
-}
-
-// A server without actions gets none; the trash, empty here, is not named.
-TEST_F(NoticeTest, AServerWithoutActionsGetsNone) {
-  Drive d(*FDir, "d");
-  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
-  ASSERT_EQ(d.FillTo(0.985), 98);
-  Start();
-  ASSERT_TRUE(NotifiedCount(1));
-  EXPECT_NE(Notified()[0].find("used)\" [] {"), std::string::npos) << Notified()[0];
 }
 
 }  // namespace
