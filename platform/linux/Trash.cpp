@@ -73,8 +73,11 @@ std::vector<Folder> OpenFolders(const TrashPlaces& places) {
   return folders;
 }
 
-// The names in the directory at `fd` ("." and ".." left out).
-std::vector<std::string> Names(int fd) {
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The names in the directory at `fd` ("." and ".." left out); read until `deadline` at most, when
+// one is given, and `cut` then says whether the reading stopped short.
+std::vector<std::string> Names(int fd, const Deadline* deadline = nullptr, bool* cut = nullptr) {
   std::vector<std::string> names;
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return names;
@@ -84,6 +87,10 @@ std::vector<std::string> Names(int fd) {
     return names;
   }
   while (const dirent* e = ::readdir(dir)) {
+    if (deadline && (names.size() & 255) == 255 && std::chrono::steady_clock::now() >= *deadline) {
+      if (cut) *cut = true;
+      break;
+    }
     const std::string_view name = e->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
@@ -91,10 +98,34 @@ std::vector<std::string> Names(int fd) {
   return names;
 }
 
+// Whether the directory at `fd` holds anything, read no further than its first entry.
+bool HasEntries(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return false;
+  }
+  bool found = false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 std::int64_t Room(const struct stat& st) { return std::int64_t(st.st_blocks) * 512; }
 
-void Measure(int fd, dev_t dev, int depth, std::chrono::steady_clock::time_point deadline, TrashSize& size) {
-  for (const std::string& name : Names(fd)) {
+void Measure(int fd, dev_t dev, int depth, Deadline deadline, TrashSize& size) {
+  bool cut = false;
+  const std::vector<std::string> names = Names(fd, &deadline, &cut);
+  if (cut) size.whole = false;
+  for (const std::string& name : names) {
     if (std::chrono::steady_clock::now() >= deadline) {
       size.whole = false;
       return;
@@ -182,8 +213,7 @@ std::vector<std::string> TrashFolders(const TrashPlaces& places) {
 TrashSize MeasureTrash(const TrashPlaces& places, std::chrono::steady_clock::time_point deadline) {
   TrashSize size;
   for (const Folder& f : OpenFolders(places)) {
-    if (const Fd files = OpenDirectory(f.fd.get(), "files"); files && !Names(files.get()).empty())
-      size.holdsFiles = true;
+    if (const Fd files = OpenDirectory(f.fd.get(), "files"); files && HasEntries(files.get())) size.holdsFiles = true;
     Measure(f.fd.get(), f.dev, 0, deadline, size);
     if (!size.whole) break;
   }
