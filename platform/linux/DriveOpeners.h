@@ -14,8 +14,8 @@ std::string FileUri(std::string_view path);
 // without a shell and without waiting for it; whether it started.
 bool StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
-// The command line of the desktop file's Exec key for opening `folder`, split as the desktop entry
-// specification quotes it: %f and %F become the folder, %u and %U its file:// URI, %% a percent
+// The command line of the desktop file's Exec key for opening `folder`, split as the Desktop
+// Entry format quotes it: %f and %F become the folder, %u and %U its file:// URI, %% a percent
 // sign, other field codes nothing; the folder is added at the end where no code takes it. Nothing
 // where the entry has no Exec key or it cannot be split.
 std::optional<std::vector<std::string>> ExecLine(std::string_view desktopFile, const std::string& folder);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// A drive's trash as the desktop's trash specification lays it out. For the filesystem that holds
+// A drive's trash as the freedesktop.org trash layout has it. For the filesystem that holds
 // the user's data home, $XDG_DATA_HOME/Trash; for any other, $topdir/.Trash/$uid (only where
 // .Trash is a real directory with the sticky bit) and $topdir/.Trash-$uid (a real directory of the
 // user's). None of them may be a symbolic link or lie on another filesystem: a stick is made by
@@ -17,7 +17,7 @@ struct TrashPlaces {
   uid_t uid = 0;
 };
 
-// The data home as the specification defines it; empty where neither it nor HOME is absolute.
+// The XDG data home: empty where neither it nor HOME is absolute.
 std::string DataHome();
 
 // Which trash folders the drive at `places.mountPoint` has, as paths (for telling the user).

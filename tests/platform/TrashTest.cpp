@@ -43,7 +43,7 @@ class TrashTest : public ::testing::Test {
     }
     ::close(fd);
   }
-  // A trash folder with one entry trashed the specification's way: files/NAME and info/NAME.trashinfo.
+  // A trash folder with one entry trashed the desktop's way: files/NAME and info/NAME.trashinfo.
   static void Trashed(const std::string& folder, const std::string& name, int megabytes) {
     File(folder + "/files/" + name, megabytes);
     fs::create_directories(folder + "/info");
@@ -70,7 +70,7 @@ class TrashTest : public ::testing::Test {
   TrashPlaces FPlaces;
 };
 
-TEST_F(TrashTest, OnlyTheFoldersTheSpecificationNamesAreTheDrivesTrash) {
+TEST_F(TrashTest, OnlyTheFoldersOfTheTrashLayoutAreTheDrivesTrash) {
   const struct {
     const char* name;
     std::function<void(const std::string& stick, const std::string& uid, const std::string& outside)> make;
