@@ -82,11 +82,13 @@ std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int o
       const auto* combo =
           dynamic_cast<const TDriveComboBox*>(Form1->FindComponent("DriveComboBox" + std::to_string(d)));
       if (!combo || !combo->Showing()) continue;
-      // The entry's text begins after the icon, one pixel inside the field.
+      // The entry's text begins after the icon, one pixel inside the field. Between whole scales
+      // its face is taller than the design cell mapped, and may reach the field's last row.
       const Rect field = combo->FieldRect()
                              .translated(combo->SurfaceOrigin())
                              .translated(combo->ClientArea().left, combo->ClientArea().top);
-      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1, field.bottom - 1};
+      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1,
+                      field.bottom - (IsWholeScale(scale) ? 1 : 0)};
       const Rect area = text.intersected(combo->VisibleSurfaceRect());
       areas.push_back(ToDevice(area, scale));
     }
