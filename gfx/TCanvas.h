@@ -100,6 +100,8 @@ class TCanvas {
   void LineSpan(int a, bool vertical, int& from, int& to) const;
   void ScaledLine(Point from, Point to);
   void ScaledText(int x, int y, std::string_view text);
+  // The picture as it is, its top-left at `at` on the surface.
+  void Copy(Point at, const Surface& source);
 
   Surface* FSurface = nullptr;
   Point FOrigin;

@@ -245,6 +245,7 @@ void HandlePaint(Win32State& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(s.window, &ps);
   const Rect asked{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
+  // In the pixels of what is shown: design pixels at a whole scale, the window's at any other.
   const Rect r = ToDesign(asked, Blocks(s.scale) * kScaleUnit).intersected(s.shown.bounds());
   if (!r.empty()) Blit(dc, s.shown, r, Blocks(s.scale));
   EndPaint(s.window, &ps);

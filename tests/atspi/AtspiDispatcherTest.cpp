@@ -52,6 +52,19 @@ class AtspiDispatcherTest : public ::testing::Test {
 
   int screenScale = 240;
 
+  // GetExtents of the control in screen coordinates.
+  Rect ScreenExtents(const TControl* control) {
+    DBusMessage* m = Call(Path(control), Component, "GetExtents", [](DBusWriter& w) { w.UInt32(0); });
+    DBusMessageIter it = Body(m), s;
+    dbus_message_iter_recurse(&it, &s);
+    int box[4];
+    for (int& v : box) {
+      dbus_message_iter_get_basic(&s, &v);
+      dbus_message_iter_next(&s);
+    }
+    return Rect::FromSize(box[0], box[1], box[2], box[3]);
+  }
+
   // The answer to one call; `args` writes its arguments.
   DBusMessage* Call(const std::string& path, const char* iface, const char* member,
                     const std::function<void(DBusWriter&)>& args = {}) {
@@ -161,15 +174,7 @@ TEST_F(AtspiDispatcherTest, ExtentsAreTheScreensPixelsAtEveryScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE("scale " + std::to_string(c.scale));
     screenScale = c.scale;
-    DBusMessage* m = Call(Path(sizeLabel), Component, "GetExtents", [](DBusWriter& w) { w.UInt32(0); });
-    DBusMessageIter it = Body(m), s;
-    dbus_message_iter_recurse(&it, &s);
-    int box[4];
-    for (int& v : box) {
-      dbus_message_iter_get_basic(&s, &v);
-      dbus_message_iter_next(&s);
-    }
-    EXPECT_EQ(Rect::FromSize(box[0], box[1], box[2], box[3]), c.screen);
+    EXPECT_EQ(ScreenExtents(sizeLabel), c.screen);
     DBusMessage* hit = Call(Path(panel), Component, "GetAccessibleAtPoint",
                             [&](DBusWriter& w) { w.Int32(c.inValue.x).Int32(c.inValue.y).UInt32(0); });
     EXPECT_EQ(Reference(Body(hit)), ":1.7 " + Path(sizeValue));
@@ -178,15 +183,7 @@ TEST_F(AtspiDispatcherTest, ExtentsAreTheScreensPixelsAtEveryScale) {
 
 TEST_F(AtspiDispatcherTest, ExtentsValueAndTextAsAScreenReaderAsks) {
   // At scale 2 with the client area at (100, 50): the label at (9, 9) of the form is 60 x 13.
-  DBusMessage* m = Call(Path(sizeLabel), Component, "GetExtents", [](DBusWriter& w) { w.UInt32(0); });
-  DBusMessageIter it = Body(m), s;
-  dbus_message_iter_recurse(&it, &s);
-  int box[4];
-  for (int& v : box) {
-    dbus_message_iter_get_basic(&s, &v);
-    dbus_message_iter_next(&s);
-  }
-  EXPECT_EQ(Rect::FromSize(box[0], box[1], box[2], box[3]), Rect::FromSize(118, 68, 60, 26));
+  EXPECT_EQ(ScreenExtents(sizeLabel), Rect::FromSize(118, 68, 60, 26));
 
   dbus_bool_t inside = FALSE;
   ASSERT_TRUE(dbus_message_get_args(Call(Path(sizeLabel), Component, "Contains",
