@@ -70,11 +70,6 @@ int TCanvas::Edge(int a, int lo, int hi, int deviceLo, int deviceHi) const {
   return ToDevice(a, FScale);
 }
 
-Rect TCanvas::ToSurface(const Rect& r) const {
-  if (!Scaled()) return r.translated(FOrigin.x, FOrigin.y);
-  return {EdgeX(r.left), EdgeY(r.top), EdgeX(r.right), EdgeY(r.bottom)};
-}
-
 Rect TCanvas::ClipRect() const {
   if (!Scaled()) return FClip.translated(-FOrigin.x, -FOrigin.y);
   if (FClip.empty()) return {};
