@@ -493,7 +493,7 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
     }
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    std::vector<PollSource*> sources{S->session.get()};
+    std::vector<PollSource*> sources{S->session.get(), S->notifier.get()};
     if (accessibility) sources.push_back(&accessibility->Source());
     WaitReadable(S->display, left, sources);
   }
@@ -529,6 +529,7 @@ void X11Backend::ShowNoticeBox(const TNotice& notice) {
   }
   if (!S->noticeBox) {
     S->noticeBox = std::make_unique<X11NoticeBox>(*S);
+    S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->notifier->Act(n, action, {}); };
     S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
       if (S->accessibility) S->accessibility->SetAlert(text);
     };

@@ -144,7 +144,10 @@ class AccessibilityTest : public ::testing::Test {
       ASSERT_TRUE(WaitFor([&] { return FindQuenlowWindow(FDisplay) == 0; }, 10s)) << "the window stayed";
     }
     environment.emplace_back("QUENLOW_SCALE", scale);
-    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), environment);
+    environment.emplace_back("DISPLAY", FServer.Name());
+    // On this machine's drives, whose fullness is not the test's: no warnings.
+    FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{kBin + "/quenlow", "--warn-at", "off"},
+                                                environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
   }
   // The window's client area on the screen.

@@ -300,7 +300,8 @@ class WineProgramTest : public ::testing::Test {
 
   // Starts the program and waits for its window to show what quenlow-render shows of the
   // prefix's drives. The frame is the system's: at first it surrounds 292 x 331 at the scale.
-  void Start() {
+  // `compare`: false where the test's drives are of kinds the headless rendering does not know.
+  void Start(bool compare = true) {
     // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
     FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe}, FEnvironment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
@@ -309,6 +310,7 @@ class WineProgramTest : public ::testing::Test {
     FTop = a.height - FSide - ToDevice(kClientHeight, FScale);
     ASSERT_GE(FSide, 0);
     ASSERT_GE(FTop, FSide);
+    if (!compare) return;
     ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
   }
 
@@ -395,7 +397,7 @@ class WineProgramTest : public ::testing::Test {
   int Differing(const Rendering& want) { return DifferingPixels(Capture(), want.picture, want.names); }
 
   // Whether the client area comes to show what quenlow-render draws of the drives now, but for
-  // the drives' names. Free space moves while other programs write, so each try asks df afresh;
+  // the drives' names. Free space moves as the test fills its drives, so each try asks df afresh;
   // with `refresh`, the band is clicked before each further try, so that the window surveys too.
   bool ShowsRendering(std::chrono::milliseconds limit, bool refresh = false) {
     const auto end = Clock::now() + limit;
@@ -782,6 +784,8 @@ TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose
 }
 
 TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   // The title bar's close button, its rightmost, half a button in from the frame.
   const Rect c = Client();
@@ -798,6 +802,8 @@ bool HaveProbe() {
 TEST_F(WineProgramTest, AScreenReaderReadsWhatTheWindowShowsWhereItShowsIt) {
   if (!HaveProbe())
     GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   std::vector<AccLine> tree;
   ASSERT_TRUE(ReadsAsTheModel(8s, true, &tree));
@@ -950,6 +956,58 @@ TEST_F(WineProgramTest, ADriveThatFillsUpIsToldInTheNotificationAreaUntilItIsFre
       },
       60s))
       << "the icon stayed once the drive was freed";
+}
+
+// A disc drive at 100 % and a drive the settings file ignores raise no message; a full drive beside
+// them, which warns first, shows that the program surveyed and told what it had to tell.
+TEST_F(WineProgramTest, ADiscAndAnIgnoredDriveRaiseNoMessage) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  std::string mounts[3];
+  char letters[3];
+  for (int i = 0; i < 3; ++i) {
+    mounts[i] = dir.Subdir("drive" + std::to_string(i));
+    ASSERT_TRUE(Shell("mount -t tmpfs -o size=" + std::string(kNoticeDriveSize) + " quenlow-full " + Quoted(mounts[i])));
+    letters[i] = FreeLetter();
+    ASSERT_NO_FATAL_FAILURE(LinkDrive(mounts[i], letters[i]));
+  }
+  const char full = letters[0], disc = letters[1], ignored = letters[2];
+  ASSERT_TRUE(Shell("wine reg add 'HKLM\\Software\\Wine\\Drives' /v " + std::string{disc, ':'} +
+                    " /d cdrom /f"));
+  Shell("wineserver -k; timeout 20 wineserver -w");  // the drive's kind is read as the server starts
+  const std::string user = getenv("USER") ? getenv("USER") : "root";
+  const std::string settings = FPrefix + "/drive_c/users/" + user + "/AppData/Roaming/Quenlow";
+  fs::create_directories(settings);
+  std::ofstream(settings + "/quenlow.ini") << "ignore = " << char(ignored - 'a' + 'A') << ":\r\n";
+  ASSERT_NO_FATAL_FAILURE(Start(false));  // the disc shows with its own icon
+  for (const std::string& mount : mounts) ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mount));
+  Shell("dd if=/dev/zero of=" + Quoted(mounts[1] + "/rest") + " bs=1M count=10");  // to 100 %: dd ends with ENOSPC
+  ClickBand();
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        seen = RunProbe(" --notification-area");
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& l) { return l.starts_with("balloon |") && NamesDrive(l, full); });
+      },
+      60s))
+      << "no message for the full drive; seen:\n"
+      << [&] {
+           std::string all;
+           for (const std::string& l : seen) all += l + "\n";
+           return all;
+         }();
+  ClickBand();
+  std::this_thread::sleep_for(2s);  // a message that should not come has had its time
+  seen = RunProbe(" --notification-area");
+  for (const std::string& line : seen) {
+    EXPECT_FALSE(NamesDrive(line, disc)) << "the disc warned: " << line;
+    EXPECT_FALSE(NamesDrive(line, ignored)) << "the ignored drive warned: " << line;
+  }
+  Shell("wine reg delete 'HKLM\\Software\\Wine\\Drives' /v " + std::string{disc, ':'} + " /f");
 }
 
 // Wine without a virtual desktop keeps its notification area off the screen: the warning comes in
