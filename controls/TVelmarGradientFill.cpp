@@ -67,7 +67,8 @@ void TVelmarGradientFill::Paint(TCanvas& canvas) {
   const int extent = across ? w : outIn ? h / 2 : h;
   const float s = float(extent) / float(FColors);
   const int t = int(s) + 1;
-
+  // The bands are no frame: at a scale each lands on E() of its design edges.
+  canvas.SetFrameBox({});
   canvas.Brush.Style = bsSolid;  // as setting a brush colour does on the platform
   int p = 0;
   for (int i = 0; i <= FColors; ++i) {

@@ -72,6 +72,7 @@ void TVelmarGroupBx::Paint(TCanvas& canvas) {
   TBitmap bitmap;
   bitmap.SetWidth(ClientWidth());
   bitmap.SetHeight(ClientHeight());
+  bitmap.DrawLike(canvas);
   PaintOn(bitmap.Canvas);
   canvas.Draw(0, 0, bitmap);
 }

@@ -43,7 +43,7 @@ struct Tree {
     gauge->SetMaxValue(200);
     gauge->SetProgress(50);
     dispatcher.busName = ":1.7";
-    dispatcher.Screen = [] { return AtspiScreen{{-3, 40000}, 3}; };
+    dispatcher.Screen = [] { return AtspiScreen{{-3, 40000}, 360}; };
     for (TControl* c : std::vector<TControl*>{&form, scroll, panel, label, gauge}) paths.push_back(dispatcher.PathOf(c));
     paths.push_back(paths[LabelPath]);  // the label destroyed last
     paths.push_back("/org/a11y/atspi/accessible/root");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
+#include "gfx/ScaleRule.h"
 #include "gfx/Utf8.h"
 
 namespace {
@@ -50,18 +52,25 @@ void FontFace::Ink(long y, long x0, long x1) {
     FRuns.push_back(run);
 }
 
-FontFace* FontEngine::Lookup(const TFont& font) {
+FontFace* FontEngine::Face(const TFont& font, int n) {
+  const long design = font.Height() == 0 ? kDefaultHeight : font.Height();
+  const long scaled = (std::abs(design) * n + kScaleUnit / 2) / kScaleUnit;
+  const int height = int(std::clamp(design < 0 ? -scaled : scaled, long(-kMaxPixels), long(kMaxPixels)));
+  if (FLast < FResolved.size() && FResolved[FLast].Matches(font, height)) return FResolved[FLast].face;
+  return Lookup(font, height);
+}
+
+FontFace* FontEngine::Lookup(const TFont& font, int requested) {
   for (std::size_t i = 0; i < FResolved.size(); ++i) {
-    if (FResolved[i].Matches(font)) {
+    if (FResolved[i].Matches(font, requested)) {
       FLast = i;
       return FResolved[i].face;
     }
   }
-  const int height =
-      font.Height() == 0 ? kDefaultHeight : std::clamp(font.Height(), -kMaxPixels, kMaxPixels);
+  const int height = requested == 0 ? kDefaultHeight : std::clamp(requested, -kMaxPixels, kMaxPixels);
   const TFontStyles style = font.Style() & (fsBold | fsItalic);
   FontFace* face = Resolve(font.Name(), height, style & fsBold, style & fsItalic);
-  FResolved.push_back({font.Name(), font.Height(), style, face});
+  FResolved.push_back({font.Name(), requested, style, face});
   FLast = FResolved.size() - 1;
   return face;
 }

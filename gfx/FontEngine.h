@@ -97,9 +97,11 @@ class FontEngine {
 
   // nullptr when no font at all can be loaded.
   FontFace* Face(const TFont& font) {
-    if (FLast < FResolved.size() && FResolved[FLast].Matches(font)) return FResolved[FLast].face;
-    return Lookup(font);
+    if (FLast < FResolved.size() && FResolved[FLast].Matches(font, font.Height())) return FResolved[FLast].face;
+    return Lookup(font, font.Height());
   }
+  // The face for the font at scale n (120ths): its height x n / 120, rounded (half away from zero).
+  FontFace* Face(const TFont& font, int n);
 
  protected:
   // height is a TFont height other than 0, within +-1000 pixels (which keeps glyph runs inside
@@ -112,12 +114,12 @@ class FontEngine {
     int height;
     TFontStyles style;
     FontFace* face;
-    bool Matches(const TFont& f) const {
-      return f.Height() == height && (f.Style() & (fsBold | fsItalic)) == style && f.Name() == name;
+    bool Matches(const TFont& f, int h) const {
+      return h == height && (f.Style() & (fsBold | fsItalic)) == style && f.Name() == name;
     }
   };
 
-  FontFace* Lookup(const TFont& font);
+  FontFace* Lookup(const TFont& font, int height);
 
   std::vector<Resolved> FResolved;
   std::size_t FLast = 0;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "gfx/ScaleSurface.h"
+#include "gfx/ScaleRule.h"
 
 namespace {
 
@@ -39,26 +39,17 @@ std::optional<double> XftDpi(std::string_view resources) {
   return value ? Number(*value) : std::nullopt;
 }
 
-int Nearest(double scale) { return int(std::clamp(std::floor(scale + 0.5), double(kMinScale), double(kMaxScale))); }
 
 }  // namespace
 
 int ChooseScale(const char* quenlowScale, std::string_view resources, const char* gdkScale) {
-  if (const std::optional<double> n = Number(quenlowScale)) return Nearest(*n);
-  if (const std::optional<double> dpi = XftDpi(resources)) return Nearest(*dpi / 96);
-  if (const std::optional<double> n = Number(gdkScale)) return Nearest(*n);
-  return kMinScale;
+  if (const std::optional<double> n = Number(quenlowScale)) return NearestScale(*n);
+  if (const std::optional<double> dpi = XftDpi(resources)) return NearestScale(*dpi / 96);
+  if (const std::optional<double> n = Number(gdkScale)) return NearestScale(std::floor(std::clamp(*n, 0.0, 8.0) + 0.5));
+  return kScaleUnit;
 }
 
 int ChooseScale(const char* quenlowScale, int monitorDpi) {
-  if (const std::optional<double> n = Number(quenlowScale)) return Nearest(*n);
-  return Nearest(monitorDpi / 96.0);
-}
-
-int ToDesign(int v, int n) { return v >= 0 ? v / n : -((n - 1 - v) / n); }
-
-int SizeToDesign(int size, int n) { return ToDesign(size + n - 1, n); }
-
-Rect ToDesign(const Rect& r, int n) {
-  return {ToDesign(r.left, n), ToDesign(r.top, n), ToDesign(r.right + n - 1, n), ToDesign(r.bottom + n - 1, n)};
+  if (const std::optional<double> n = Number(quenlowScale)) return NearestScale(*n);
+  return NearestScale(monitorDpi / 96.0);
 }

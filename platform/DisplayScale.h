@@ -1,23 +1,12 @@
 #pragma once
 #include <string_view>
 
-#include "gfx/Rect.h"
-
-// The scale the window is shown at, kMinScale..kMaxScale: every pixel the program draws becomes a
-// scale x scale block. The first of these that holds a number decides, rounded to the nearest
-// whole scale (half up) and kept within the range:
-//   quenlowScale  $QUENLOW_SCALE, the scale itself
-//   resources     the root window's RESOURCE_MANAGER text: its Xft.dpi over 96
-//   gdkScale      $GDK_SCALE, the scale itself
-// Null, empty or not a number counts as not given; when none is given the scale is 1.
+// The scale the window is shown at, in 120ths (gfx/ScaleRule.h): 120 is 1x, 180 1.5x. The first of
+// these that holds a number decides, rounded to the nearest 120th and kept within 120..480:
+//   quenlowScale  $QUENLOW_SCALE, the scale itself as a decimal (1.5)
+//   resources     the root window's RESOURCE_MANAGER text: its Xft.dpi x 120 / 96
+//   gdkScale      $GDK_SCALE, a whole scale (rounded to the nearest whole number first)
+// Null, empty or not a number counts as not given; when none is given the scale is 1x.
 int ChooseScale(const char* quenlowScale, std::string_view resources, const char* gdkScale);
-// The same on Windows, where after $QUENLOW_SCALE the monitor's dpi over 96 decides.
+// The same on Windows, where after $QUENLOW_SCALE the monitor's dpi x 120 / 96 decides.
 int ChooseScale(const char* quenlowScale, int monitorDpi);
-
-// From the window's pixels to the program's, at scale n: a coordinate falls in the block that
-// holds it, and a rectangle grows to every block it touches.
-int ToDesign(int v, int n);
-Rect ToDesign(const Rect& r, int n);
-// A size in the window's pixels in the program's: a part block at the edge counts whole, so that
-// the program paints every pixel shown.
-int SizeToDesign(int size, int n);

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "gfx/Png.h"
+#include "gfx/ScaleRule.h"
 #include "tools/Printable.h"
 
 namespace {
@@ -112,6 +113,18 @@ std::optional<int> ArgReader::Int(std::string_view option, int min, int max) {
                                 ? "a whole number"
                                 : "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
   Fail(std::string(option) + " must be " + range + ", not " + Quoted(*value));
+  return std::nullopt;
+}
+
+std::optional<int> ArgReader::Scale(std::string_view option) {
+  const std::string* value = Find(option);
+  if (!value) return std::nullopt;
+  double scale = 0;
+  const char* end = value->data() + value->size();
+  const auto [at, ec] = std::from_chars(value->data(), end, scale);
+  if (!value->empty() && ec == std::errc{} && at == end && scale >= 1 && scale <= 4)
+    return NearestScale(scale);
+  Fail(std::string(option) + " must be a number from 1 to 4 (1.5 for 150 %), not " + Quoted(*value));
   return std::nullopt;
 }
 

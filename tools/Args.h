@@ -40,6 +40,8 @@ class ArgReader {
   const std::vector<std::string>& Positional() const { return FPositional; }
   std::optional<std::string> Text(std::string_view option);
   std::optional<int> Int(std::string_view option, int min, int max);
+  // A scale as a decimal from 1 to 4 ("1.5"), in 120ths, rounded to the nearest.
+  std::optional<int> Scale(std::string_view option);
   std::optional<TColor> Color(std::string_view option);
   template <class E>
   std::optional<E> Name(std::string_view option, NameTable<E> table) {

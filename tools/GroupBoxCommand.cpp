@@ -8,7 +8,7 @@
 int GroupBoxCommand(const std::vector<std::string>& args) {
   ArgReader a("groupbox", args,
               {"--width", "--height", "--style", "--alignment", "--caption", "--color", "--thick-color",
-               "--highlight", "--shadow", "--draw-style"});
+               "--highlight", "--shadow", "--draw-style", "--scale"});
   a.Require("--width");
   a.Require("--height");
   const auto width = a.Int("--width", 1, kMaxSide);
@@ -21,11 +21,12 @@ int GroupBoxCommand(const std::vector<std::string>& args) {
   const auto highlight = a.Color("--highlight");
   const auto shadow = a.Color("--shadow");
   const auto drawStyle = a.Name("--draw-style", kDrawStyleNames);
+  const int scale = a.Scale("--scale").value_or(kScaleUnit);
   if (a.Positional().size() != 1) a.Fail("expects one output file, OUT.png");
   if (!a.Error().empty()) return a.Refuse();
 
   // The box fills the client area of its form.
-  HeadlessForm picture(*width, *height);
+  HeadlessForm picture(*width, *height, scale);
   auto* box = new TVelmarGroupBx(&picture.Form());
   box->SetParent(&picture.Form());
   box->SetBounds(0, 0, *width, *height);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "gfx/ScaleSurface.h"
 #include "platform/DriveList.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tools/Args.h"
 #include "tools/Commands.h"
 #include "tools/DrivesFile.h"
+#include "tools/HeadlessForm.h"
 #include "tools/Printable.h"
 #include "ui/TApplication.h"
 
@@ -53,8 +53,8 @@ int WindowCommand(const std::vector<std::string>& args) {
   ArgReader a("window", rest, {"--height", "--scale"});
   // The client area must keep at least one row for the picture to exist.
   const int height = a.Int("--height", FrameExtents{}.down + 1, kMaxSide).value_or(kDesignHeight);
-  // Every pixel as a scale x scale block, as the window shows it on a dense screen.
-  const int scale = a.Int("--scale", kMinScale, kMaxScale).value_or(kMinScale);
+  // As the window shows it on a screen of that scale.
+  const int scale = a.Scale("--scale").value_or(kScaleUnit);
   if (a.Positional().size() != (useLive ? 1u : 2u))
     a.Fail("usage: quenlow-render window (DRIVES | --live) OUT.png [--height H] [--scale N]");
   if (!a.Error().empty()) return a.Refuse();
@@ -83,6 +83,7 @@ int WindowCommand(const std::vector<std::string>& args) {
   }
 
   HeadlessBackend backend;
+  backend.SetDrawScale(DrawScale(scale));
   TApplication app(backend);
   Application->Initialize();
   Application->CreateForm(Form1);
@@ -99,7 +100,7 @@ int WindowCommand(const std::vector<std::string>& args) {
   Form1->SetHeight(height);
   Form1->PaintAll();
 
-  if (const int status = a.WritePicture(out, ScaleSurface(Form1->surface(), scale))) return status;
+  if (const int status = a.WritePicture(out, ShownAt(Form1->surface(), scale))) return status;
   for (const HeadlessBackend::ShownError& e : backend.Errors())
     std::fprintf(stderr, "quenlow-render window: the window showed an error: %s\n", Printable(e.message).c_str());
   return 0;

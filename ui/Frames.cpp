@@ -1,6 +1,8 @@
 #include "ui/Frames.h"
 
+// At a scale each frame's lines lie LineWidth() apart from its own snapped edges.
 Rect Frame3D(TCanvas& canvas, Rect r, TColor topLeft, TColor bottomRight, int width) {
+  const ScopedFrameBox box(canvas, r);
   for (int i = 0; i < width && !r.empty(); ++i) {
     const int right = r.right - 1, bottom = r.bottom - 1;
     canvas.Pen.Color = topLeft;
@@ -44,6 +46,7 @@ Rect DrawEdge(TCanvas& canvas, Rect r, TEdge edge) {
 }
 
 void BevelRect(TCanvas& canvas, Rect r, TColor topLeft, TColor bottomRight) {
+  const ScopedFrameBox box(canvas, r);
   const int right = r.right - 1, bottom = r.bottom - 1;
   canvas.Pen.Color = topLeft;
   canvas.MoveTo(r.left, bottom);
@@ -55,6 +58,7 @@ void BevelRect(TCanvas& canvas, Rect r, TColor topLeft, TColor bottomRight) {
 }
 
 Rect DrawButtonFace(TCanvas& canvas, const Rect& r, bool down) {
+  const ScopedFrameBox box(canvas, r);
   const Rect inside = DrawEdge(canvas, r, down ? TEdge::Pushed : TEdge::Raised);
   canvas.Brush.Color = clBtnFace;
   canvas.FillRect(inside);

@@ -161,7 +161,7 @@ void TControl::PaintNow() {
   const Rect clip = VisibleSurfaceRect();
   if (clip.empty()) return;
   TCanvas canvas;
-  canvas.Attach(&form->SurfaceForPaint(), SurfaceOrigin(), clip);
+  canvas.Attach(&form->SurfaceForPaint(), SurfaceOrigin(), clip, form->DrawScale(), {}, {0, 0, FWidth, FHeight});
   Paint(canvas);
   form->MarkPainted(clip);
 }

@@ -27,11 +27,14 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   if (resized && FHandle) FBackend->SetClientSize(ClientWidth(), ClientHeight());
 }
 
+void TForm::ResizeSurface() {
+  FDrawScale = FBackend->DrawScale();
+  FSurface.Resize(ToDevice(ClientWidth(), FDrawScale), ToDevice(ClientHeight(), FDrawScale));
+  FDirty = DesignBounds();
+}
+
 void TForm::Resized() {
-  if (FHandle) {
-    FSurface.Resize(ClientWidth(), ClientHeight());
-    FDirty = FSurface.bounds();
-  }
+  if (FHandle) ResizeSurface();
   TWinControl::Resized();
   if (OnResize) OnResize(this);
 }
@@ -45,8 +48,7 @@ void TForm::HandleNeeded() {
   if (!FBackend->Create(Left(), Top(), ClientWidth(), ClientHeight(), Caption()))
     throw std::runtime_error("the system refused to make the main window");
   FHandle = true;
-  FSurface.Resize(ClientWidth(), ClientHeight());
-  FDirty = FSurface.bounds();
+  ResizeSurface();
 }
 
 void TForm::Show() {
@@ -54,27 +56,28 @@ void TForm::Show() {
   if (FShown || !FBackend) return;
   FShown = true;
   FBackend->Show();
-  FDirty = FSurface.bounds();
+  FDirty = DesignBounds();
 }
 
 void TForm::InvalidateSurfaceRect(const Rect& r) {
-  if (FHandle) FDirty = FDirty.united(r.intersected(FSurface.bounds()));
+  if (FHandle) FDirty = FDirty.united(r.intersected(DesignBounds()));
 }
 
-void TForm::MarkPainted(const Rect& r) { FPainted = FPainted.united(r.intersected(FSurface.bounds())); }
+void TForm::MarkPainted(const Rect& r) { FPainted = FPainted.united(r.intersected(DesignBounds())); }
 
 void TForm::PaintAll() {
   if (!FHandle) return;
-  PaintTo(FSurface, {0, 0}, FSurface.bounds());
+  PaintTo(FSurface, {0, 0}, DesignBounds(), FDrawScale);
 }
 
 Rect TForm::PaintDirty() {
   if (!FHandle) return {};
-  if (!FDirty.empty()) PaintTo(FSurface, {0, 0}, FDirty);
+  if (!FDirty.empty()) PaintTo(FSurface, {0, 0}, FDirty, FDrawScale);
   const Rect present = FDirty.united(FPainted);
   FDirty = {};
   FPainted = {};
-  if (FShown && !present.empty()) FBackend->Present(FSurface, present);
+  if (FShown && !present.empty())
+    FBackend->Present(FSurface, ToDevice(present, FDrawScale));
   return present;
 }
 
@@ -93,6 +96,8 @@ void TForm::HandleEvent(const WindowEvent& e) {
     case K::Resize: {
       const FrameExtents f = Frame();
       AccNotify(TAccChange::acBounds);
+      // The window may have moved to a screen of another scale, at the same size.
+      if (FHandle && FBackend->DrawScale() != FDrawScale) ResizeSurface();
       TWinControl::SetBounds(Left(), Top(), e.width + f.across, e.height + f.down);
       break;
     }
@@ -100,7 +105,7 @@ void TForm::HandleEvent(const WindowEvent& e) {
       MarkPainted(e.area);
       break;
     case K::ColorsChanged:
-      InvalidateSurfaceRect(FSurface.bounds());
+      InvalidateSurfaceRect(DesignBounds());
       break;
     case K::MouseDown: {
       TControl* target = ControlAt({e.x, e.y});

@@ -38,7 +38,8 @@ class TForm : public TWinControl {
   bool IsShown() const { return FShown; }
   WindowBackend* Backend() const { return FBackend; }
 
-  // Painting: parts of the surface wait to be repainted and presented.
+  // Painting: parts of the surface wait to be repainted and presented. Rectangles are design
+  // pixels of the client area; the surface holds it at DrawScale().
   void InvalidateSurfaceRect(const Rect& r);
   // A part that was painted at once and only waits to be presented.
   void MarkPainted(const Rect& r);
@@ -48,6 +49,8 @@ class TForm : public TWinControl {
   void PaintAll();
   Surface& SurfaceForPaint() { return FSurface; }
   const Surface& surface() const { return FSurface; }
+  // The scale the surface is drawn at, in 120ths (the backend's WindowBackend::DrawScale).
+  int DrawScale() const { return FDrawScale; }
 
   // One event from the window system.
   void HandleEvent(const WindowEvent& event);
@@ -76,6 +79,9 @@ class TForm : public TWinControl {
  private:
   friend class TControl;
   FrameExtents Frame() const;
+  // Sizes the surface for the client area at the backend's scale, all of it to repaint.
+  void ResizeSurface();
+  Rect DesignBounds() const { return {0, 0, ClientWidth(), ClientHeight()}; }
   // A change noted, with what the control showed before it, to tell only if it still differs.
   // The control is held by id: it may be destroyed before the changes are told.
   struct AccPending {
@@ -102,6 +108,7 @@ class TForm : public TWinControl {
   bool FHandle = false;
   bool FShown = false;
   Surface FSurface;
+  int FDrawScale = kScaleUnit;
   Rect FDirty;      // to repaint and present
   Rect FPainted;    // painted at once, to present
   TControl* FCapture = nullptr;

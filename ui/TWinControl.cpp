@@ -107,12 +107,13 @@ bool TWinControl::EraseBackground(TCanvas& canvas) {
   return true;
 }
 
-void TWinControl::PaintTo(Surface& surface, Point origin, const Rect& clip) {
+// Each control's canvas has the control as its frame box.
+void TWinControl::PaintTo(Surface& surface, Point origin, const Rect& clip, int n) {
   const Rect own = Rect::FromSize(origin.x, origin.y, Width(), Height()).intersected(clip);
   if (own.empty()) return;
   {
     TCanvas canvas;
-    canvas.Attach(&surface, origin, own);
+    canvas.Attach(&surface, origin, own, n, {}, {0, 0, Width(), Height()});
     PaintNonClient(canvas);
   }
   const Rect area = ClientArea();
@@ -121,7 +122,7 @@ void TWinControl::PaintTo(Surface& surface, Point origin, const Rect& clip) {
   if (clientClip.empty()) return;
   {
     TCanvas canvas;
-    canvas.Attach(&surface, clientOrigin, clientClip);
+    canvas.Attach(&surface, clientOrigin, clientClip, n, {}, {0, 0, area.width(), area.height()});
     EraseBackground(canvas);
     Paint(canvas);
   }
@@ -131,13 +132,13 @@ void TWinControl::PaintTo(Surface& surface, Point origin, const Rect& clip) {
     const Rect childClip = Rect::FromSize(at.x, at.y, c->Width(), c->Height()).intersected(clientClip);
     if (childClip.empty()) continue;
     TCanvas canvas;
-    canvas.Attach(&surface, at, childClip);
+    canvas.Attach(&surface, at, childClip, n, {}, {0, 0, c->Width(), c->Height()});
     c->Paint(canvas);
   }
   for (TControl* c : FControls) {
     if (!c->Visible() || !c->IsWindowed()) continue;
     static_cast<TWinControl*>(c)->PaintTo(surface, {clientOrigin.x + c->Left(), clientOrigin.y + c->Top()},
-                                          clientClip);
+                                          clientClip, n);
   }
 }
 
@@ -166,6 +167,6 @@ void TWinControl::PaintNow() {
   form->HandleNeeded();
   const Rect clip = VisibleSurfaceRect();
   if (clip.empty()) return;
-  PaintTo(form->SurfaceForPaint(), SurfaceOrigin(), clip);
+  PaintTo(form->SurfaceForPaint(), SurfaceOrigin(), clip, form->DrawScale());
   form->MarkPainted(clip);
 }

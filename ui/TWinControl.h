@@ -29,8 +29,9 @@ class TWinControl : public TControl {
   void EnableAlign();
 
   // Paints the control and its children on `surface`, where `origin` is the control's own (0, 0)
-  // and nothing outside `clip` (surface coordinates) is touched.
-  void PaintTo(Surface& surface, Point origin, const Rect& clip);
+  // and nothing outside `clip` (design pixels of the surface) is touched; the surface holds the
+  // picture at scale n (gfx/ScaleRule.h).
+  void PaintTo(Surface& surface, Point origin, const Rect& clip, int n = kScaleUnit);
   void PaintNow() override;
 
   // The topmost visible, enabled control at p (own coordinates); the control itself when no

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gfx/Rect.h"
+#include "gfx/ScaleRule.h"
 #include "gfx/Surface.h"
 #include "ui/Notice.h"
 
@@ -60,8 +61,13 @@ class WindowBackend {
   virtual void Show() = 0;
   // Asks the system for a new client size; a Resize event follows when it is granted.
   virtual void SetClientSize(int clientWidth, int clientHeight) = 0;
-  // Shows the part `dirty` of the client surface.
+  // Shows the part `dirty` of the client surface (its pixels, which are design pixels unless
+  // DrawScale says otherwise).
   virtual void Present(const Surface& client, const Rect& dirty) = 0;
+  // The scale, in 120ths, that the form draws its surface at: 120 where the backend shows design
+  // pixels itself (at 1x, or enlarged in blocks at a whole scale); the window's own scale where
+  // that is not whole, the surface then holding the window's pixels. It may change with a Resize.
+  virtual int DrawScale() const { return kScaleUnit; }
   // The next event, waiting at most timeoutMs (negative: no limit); nothing when it timed out.
   virtual std::optional<WindowEvent> WaitEvent(int timeoutMs) = 0;
   // A modal error box over the main window; returns when the user has answered it.

@@ -27,6 +27,10 @@ class HeadlessBackend final : public WindowBackend {
   void Withdraw(std::string_view key) override { FWithdrawn.emplace_back(key); }
 
   void Push(const WindowEvent& event) { FEvents.push_back(event); }
+  // The scale the form is to draw at (120ths, DrawScale): whatever the picture wants, without a
+  // screen; set before the form's window is made, or push a Resize after.
+  void SetDrawScale(int n) { FDrawScale = n; }
+  int DrawScale() const override { return FDrawScale; }
 
   Point Position() const { return FPosition; }
   int ClientWidth() const { return FWidth; }
@@ -45,6 +49,7 @@ class HeadlessBackend final : public WindowBackend {
   int FHeight = 0;
   std::string FTitle;
   bool FShown = false;
+  int FDrawScale = kScaleUnit;
   Surface FPresented;
   int FPresentCount = 0;
   std::deque<WindowEvent> FEvents;

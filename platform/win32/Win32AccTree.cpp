@@ -1,6 +1,6 @@
 #include "platform/win32/Win32AccTree.h"
 
-#include "platform/DisplayScale.h"
+#include "gfx/ScaleRule.h"
 #include "platform/win32/Win32Headers.h"
 #include "ui/TForm.h"
 
@@ -24,9 +24,7 @@ TControl* Win32AccTree::Resolve(long id) const {
 Rect Win32AccTree::ScreenRect(const TControl& control) const {
   POINT origin{0, 0};
   ClientToScreen(static_cast<HWND>(FWindow), &origin);
-  const Rect r = control.AccRect();
-  const int n = FScale;
-  return {origin.x + r.left * n, origin.y + r.top * n, origin.x + r.right * n, origin.y + r.bottom * n};
+  return ToDevice(control.AccRect(), FScale).translated(origin.x, origin.y);
 }
 
 TControl* Win32AccTree::HitTest(int screenX, int screenY) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "gfx/ScaleSurface.h"
 #include "gfx/Surface.h"
 #include "platform/DisplayScale.h"
@@ -25,11 +26,12 @@ struct Win32State {
   WindowBackend* owner = nullptr;  // whose ModalStep the system's loops call
   HWND window = nullptr;
   int dpi = USER_DEFAULT_SCREEN_DPI;  // the window's, which its frame is drawn at
-  int scale = kMinScale;              // every program pixel is shown as a scale x scale block
+  int scale = kScaleUnit;             // in 120ths (gfx/ScaleRule.h), from the dpi
   int width = 0;                      // the client size as last reported, in program pixels
   int height = 0;
+  int drawScale = kScaleUnit;         // the DrawScale last reported with a Resize
   int pinnedWidth = 0;  // the client width WM_GETMINMAXINFO holds the frame to, in program pixels
-  Surface shown;        // what the window shows, in program pixels, to repaint from
+  Surface shown;        // what the window shows, at the form's DrawScale, to repaint from
   std::deque<WindowEvent> events;
   int wheelRest = 0;         // wheel travel short of a notch
   bool modal = false;        // the system runs its size/move or menu loop
@@ -111,10 +113,11 @@ SIZE OuterSize(int clientWidth, int clientHeight, int dpi) {
 }
 
 SIZE OuterSize(const Win32State& s, int clientWidth, int clientHeight) {
-  return OuterSize(clientWidth * s.scale, clientHeight * s.scale, s.dpi);
+  return OuterSize(ToDevice(clientWidth, s.scale), ToDevice(clientHeight, s.scale), s.dpi);
 }
 
-// Shows the part r of s, which the caller has clipped to s, with each pixel as an n x n block.
+// Shows the part r of s, which the caller has clipped to s, with each pixel as an n x n block
+// (n is 1 where the form draws at the window's own pixels).
 void Blit(HDC dc, const Surface& s, const Rect& r, int n) {
   const int width = r.width() * n, height = r.height() * n;
   std::vector<Pixel> blocks;
@@ -250,9 +253,10 @@ void HandleSize(Win32State& s, WPARAM wp, LPARAM lp) {
   // A minimised window keeps its size for the program: the form is not laid out for an icon.
   if (wp == SIZE_MINIMIZED) return;
   const int width = SizeToDesign(LOWORD(lp), s.scale), height = SizeToDesign(HIWORD(lp), s.scale);
-  if (width == s.width && height == s.height) return;
+  if (width == s.width && height == s.height && DrawScale(s.scale) == s.drawScale) return;
   s.width = width;
   s.height = height;
+  s.drawScale = DrawScale(s.scale);
   WindowEvent e;
   e.kind = WindowEvent::Kind::Resize;
   e.width = width;
@@ -264,8 +268,9 @@ void HandlePaint(Win32State& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(s.window, &ps);
   const Rect asked{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-  const Rect r = ToDesign(asked, s.scale).intersected(s.shown.bounds());
-  if (!r.empty()) Blit(dc, s.shown, r, s.scale);
+  // In the pixels of what is shown: design pixels at a whole scale, the window's at any other.
+  const Rect r = ToDesign(asked, Blocks(s.scale) * kScaleUnit).intersected(s.shown.bounds());
+  if (!r.empty()) Blit(dc, s.shown, r, Blocks(s.scale));
   EndPaint(s.window, &ps);
 }
 
@@ -276,6 +281,10 @@ void FollowDpi(Win32State& s, int monitorDpi, int left, int top) {
   if (s.acc) s.acc->SetScale(s.scale);
   const SIZE outer = OuterSize(s, s.pinnedWidth, s.height);
   SetWindowPos(s.window, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The form draws again at the new scale even where the client size in its pixels is the same.
+  RECT client{};
+  GetClientRect(s.window, &client);
+  HandleSize(s, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   InvalidateRect(s.window, nullptr, FALSE);
 }
 
@@ -462,7 +471,7 @@ void Win32Backend::Present(const Surface& client, const Rect& dirty) {
   for (int y = r.top; y < r.bottom; ++y)
     std::copy(client.row(y) + r.left, client.row(y) + r.right, S->shown.row(y) + r.left);
   HDC dc = GetDC(S->window);
-  Blit(dc, S->shown, r, S->scale);
+  Blit(dc, S->shown, r, Blocks(S->scale));
   ReleaseDC(S->window, dc);
 }
 
@@ -531,3 +540,5 @@ bool Win32Backend::NotifyAreaShown() const { return S->notifyArea && S->notifyAr
 void* Win32Backend::NoticeBoxHandle() const { return S->noticeBox.Handle(); }
 
 int Win32Backend::Scale() const { return S->scale; }
+
+int Win32Backend::DrawScale() const { return ::DrawScale(S->scale); }

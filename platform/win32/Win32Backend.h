@@ -8,9 +8,9 @@ struct Win32State;
 // The main window on plain Win32. The system draws the frame; the program counts the design frame,
 // so that Width and Height mean what they mean on X11, and the real window is sized from the
 // client area. The backend keeps a copy of what it was last given to show, and repaints from it
-// whenever the system asks, inside the system's own modal loops too. On a dense monitor every pixel
-// is shown as a scale x scale block, the scale following the dpi of the monitor the window is on;
-// sizes and positions in the interface stay in the program's own pixels.
+// whenever the system asks, inside the system's own modal loops too. On a dense monitor the window
+// is shown at the scale of the monitor's dpi (dpi x 120 / 96, gfx/ScaleRule.h), following it from
+// monitor to monitor; sizes and positions in the interface stay in the program's own pixels.
 class Win32Backend final : public WindowBackend {
  public:
   Win32Backend();
@@ -36,8 +36,9 @@ class Win32Backend final : public WindowBackend {
 
   // The window's HWND, for tests that address it from outside; null before Create.
   void* Handle() const;
-  // The scale the window is shown at; known once made.
+  // The scale the window is shown at, in 120ths; known once made.
   int Scale() const;
+  int DrawScale() const override;
   // Whether the program's icon is in the notification area; the notice box's HWND while it shows.
   bool NotifyAreaShown() const;
   void* NoticeBoxHandle() const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "gfx/ScaleSurface.h"
 #include "gfx/Utf8.h"
 #include "platform/DisplayScale.h"
@@ -108,7 +109,7 @@ void InternAtoms(X11State& s) {
 }
 
 // Sizes in the window's pixels. The place is the program's wish, not the user's choice, so that a
-// window manager may put a second instance elsewhere. Heights go in whole blocks of the scale.
+// window manager may put a second instance elsewhere. At a whole scale heights go in whole blocks.
 void SetSizeHints(X11State& s, int left, int top, int width, int height) {
   XSizeHints hints{};
   hints.flags = PPosition | PSize | PMinSize | PMaxSize | PResizeInc | PWinGravity;
@@ -117,12 +118,19 @@ void SetSizeHints(X11State& s, int left, int top, int width, int height) {
   hints.width = width;
   hints.height = height;
   hints.min_width = hints.max_width = width;
-  hints.min_height = s.scale;
+  hints.min_height = Blocks(s.scale);
   hints.max_height = MaxClientHeight;
-  hints.width_inc = hints.height_inc = s.scale;
+  hints.width_inc = hints.height_inc = Blocks(s.scale);
   hints.win_gravity = NorthWestGravity;  // (x, y) is where the frame's top-left goes
   XSetWMNormalHints(s.display, s.window, &hints);
   s.hintedWidth = width;
+}
+
+// A client size of the program's in the window's pixels: at least one pixel of the program's, at
+// most the largest size X allows, in whole blocks.
+int WindowPixels(const X11State& s, int size) {
+  const int block = Blocks(s.scale);
+  return std::min(ToDevice(std::max(1, size), s.scale), MaxClientHeight / block * block);
 }
 
 void ReadFrameExtents(X11State& s) {
@@ -295,7 +303,7 @@ std::optional<WindowEvent> TranslateEvent(X11State& s, XEvent& e) {
       s.exposed = s.exposed.united(Rect::FromSize(x.x, x.y, x.width, x.height));
       if (x.count > 0) return std::nullopt;  // more of the same series follow
       out.kind = WindowEvent::Kind::Expose;
-      out.area = ToDesign(s.exposed, n);
+      out.area = ToDesign(s.exposed, n);  // the design pixels; the form shows their E() again
       s.exposed = {};
       return out;
     }
@@ -346,7 +354,7 @@ bool WaitForMap(Display* display, Window window, int timeoutMs) {
 X11Backend::X11Backend() : X11Backend(Options{}) {}
 
 X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
-  assert(options.scale == 0 || (options.scale >= kMinScale && options.scale <= kMaxScale));
+  assert(options.scale == 0 || (options.scale >= kMinScale120 && options.scale <= kMaxScale120));
   S->displayName = std::move(options.display);
   S->allowShm = options.sharedMemory;
   S->allowRender = options.serverScales;
@@ -406,8 +414,8 @@ bool X11Backend::Create(int left, int top, int clientWidth, int clientHeight, st
   assert(!S->window && "the main window is made once");
   if (!Connect()) return false;
 
-  clientWidth = std::max(1, clientWidth) * S->scale;
-  clientHeight = std::clamp(clientHeight, 1, MaxClientHeight / S->scale) * S->scale;
+  clientWidth = WindowPixels(*S, clientWidth);
+  clientHeight = WindowPixels(*S, clientHeight);
   S->window = CreateTopLevel(*S, Rect::FromSize(left, top, clientWidth, clientHeight), MainEvents);
   S->width = clientWidth;
   S->height = clientHeight;
@@ -432,8 +440,8 @@ void X11Backend::Show() {
   // The picture's image is made while the window manager maps the window, so that its round trips
   // to the server (the shared-memory queries and attach) overlap that wait.
   if (!S->image) {
-    S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, S->scale, S->allowRender);
-    S->image->Prepare(S->width / S->scale, S->height / S->scale);
+    S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, Blocks(S->scale), S->allowRender);
+    S->image->Prepare(S->width / Blocks(S->scale), S->height / Blocks(S->scale));
   }
   // A window manager may take a moment; past that, showing goes on without waiting.
   S->mapped = WaitForMap(S->display, S->window, 5000);
@@ -441,8 +449,8 @@ void X11Backend::Show() {
 
 void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
   if (!S->window) return;
-  clientWidth = std::max(1, clientWidth) * S->scale;
-  clientHeight = std::clamp(clientHeight, 1, MaxClientHeight / S->scale) * S->scale;
+  clientWidth = WindowPixels(*S, clientWidth);
+  clientHeight = WindowPixels(*S, clientHeight);
   // The hints go first: a window manager holds the window to the width they pin.
   if (clientWidth != S->hintedWidth)
     SetSizeHints(*S, S->clientOrigin.x, S->clientOrigin.y, clientWidth, clientHeight);
@@ -452,7 +460,8 @@ void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
 
 void X11Backend::Present(const Surface& client, const Rect& dirty) {
   if (!S->window) return;
-  if (!S->image) S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, S->scale, S->allowRender);
+  if (!S->image)
+    S->image = std::make_unique<X11Image>(S->display, S->visual, S->depth, S->allowShm, Blocks(S->scale), S->allowRender);
   S->image->Update(client, dirty);
   S->image->Put(S->window, S->gc, dirty.intersected(client.bounds()));
 }
@@ -542,3 +551,5 @@ bool X11Backend::SharedMemory() const { return S->image && S->image->shared(); }
 bool X11Backend::ServerScales() const { return S->image && S->image->serverScales(); }
 
 int X11Backend::Scale() const { return S->scale; }
+
+int X11Backend::DrawScale() const { return ::DrawScale(S->scale); }

@@ -9,14 +9,15 @@ struct X11State;
 
 // The main window on an X server, through Xlib. The window manager draws the frame; the
 // program counts the design frame, so that outer sizes are the same under every window manager.
-// On a dense screen every pixel is shown as a scale x scale block: the window is that many times
-// larger, while sizes, positions and parts in the interface stay in the program's own pixels.
+// On a dense screen the window is shown at a scale (gfx/ScaleRule.h): E(w) x E(h) of the screen's
+// pixels, enlarged in blocks at a whole scale and drawn at the screen's pixels at any other, while
+// sizes, positions and parts in the interface stay in the program's own pixels.
 class X11Backend final : public WindowBackend {
  public:
   struct Options {
     std::string display;       // empty: $DISPLAY
     bool sharedMemory = true;  // present through MIT-SHM where the server allows it
-    int scale = 0;             // kMinScale..kMaxScale; 0: as the desktop asks (ChooseScale)
+    int scale = 0;             // in 120ths, 120..480; 0: as the desktop asks (ChooseScale)
     bool serverScales = true;  // at a scale, let the server enlarge through RENDER where it has it
   };
 
@@ -50,8 +51,9 @@ class X11Backend final : public WindowBackend {
   bool SharedMemory() const;
   // True while the picture shown is one the server enlarged: the first at a scale, where it can.
   bool ServerScales() const;
-  // The scale the window is shown at; known once connected.
+  // The scale the window is shown at, in 120ths; known once connected.
   int Scale() const;
+  int DrawScale() const override;
   // The notice box's X window id while it is up; 0 otherwise.
   unsigned long NoticeBoxId() const;
 

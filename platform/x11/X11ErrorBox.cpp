@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DisplayScale.h"
+#include "gfx/ScaleRule.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Properties.h"
@@ -69,11 +69,11 @@ void HandleMainEvent(X11State& s, XEvent& e) {
 
 void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view message) {
   Display* d = s.display;
-  const int n = s.scale;
+  const int n = NearestWholeScale(s.scale);  // the box is drawn in blocks
   ErrorBoxView view(title, message);
   Surface surface(view.Width(), view.Height());
   X11Image image(d, s.visual, s.depth, s.allowShm, n, s.allowRender);
-  const auto onOk = [&](int x, int y) { return view.OkButton().contains(ToDesign(x, n), ToDesign(y, n)); };
+  const auto onOk = [&](int x, int y) { return view.OkButton().contains(ToDesign(x, n * kScaleUnit), ToDesign(y, n * kScaleUnit)); };
 
   const Rect place = Placement(s, view.Width() * n, view.Height() * n);
   const Window box = CreateTopLevel(s, place, ErrorBoxEvents);
@@ -108,7 +108,7 @@ void ShowX11ErrorBox(X11State& s, std::string_view title, std::string_view messa
     switch (e.type) {
       case ExposeEvent: {
         const XExposeEvent& x = e.xexpose;
-        image.Put(box, gc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), n));
+        image.Put(box, gc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), n * kScaleUnit));
         break;
       }
       case KeyPress: {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DisplayScale.h"
+#include "gfx/ScaleRule.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11State.h"
@@ -30,7 +30,7 @@ X11NoticeBox::~X11NoticeBox() {
 }
 
 void X11NoticeBox::Show(const TNotice& notice) {
-  const int n = S.scale;
+  const int n = NearestWholeScale(S.scale);  // the box is drawn in blocks
   FKey = notice.key;
   FNotice = notice;
   FText = OneLine(notice.text);
@@ -85,14 +85,17 @@ void X11NoticeBox::Paint() {
   FImage->Put(FWindow, FGc, surface.bounds());
 }
 
+// The box is drawn in blocks of the whole scale nearest the window's.
+int X11NoticeBox::BlockScale() const { return NearestWholeScale(S.scale) * kScaleUnit; }
+
 bool X11NoticeBox::OnOk(int x, int y) const {
-  return FView->OkButton().contains(ToDesign(x, S.scale), ToDesign(y, S.scale));
+  return FView->OkButton().contains(ToDesign(x, BlockScale()), ToDesign(y, BlockScale()));
 }
 
 int X11NoticeBox::OtherAt(int x, int y) const {
   const std::vector<Rect>& others = FView->OtherButtons();
   for (std::size_t i = 0; i < others.size(); ++i)
-    if (others[i].contains(ToDesign(x, S.scale), ToDesign(y, S.scale))) return int(i);
+    if (others[i].contains(ToDesign(x, BlockScale()), ToDesign(y, BlockScale()))) return int(i);
   return -1;
 }
 
@@ -116,7 +119,7 @@ bool X11NoticeBox::Handle(const XEvent& e) {
   switch (e.type) {
     case ExposeEvent: {
       const XExposeEvent& x = e.xexpose;
-      FImage->Put(FWindow, FGc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), S.scale));
+      FImage->Put(FWindow, FGc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), BlockScale()));
       break;
     }
     case ButtonPress:

@@ -40,6 +40,7 @@ class X11NoticeBox {
 
  private:
   void Paint();
+  int BlockScale() const;
   bool OnOk(int x, int y) const;
   int OtherAt(int x, int y) const;  // the other button there, or -1
   void Close(bool destroyed = false);

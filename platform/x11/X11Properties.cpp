@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "platform/AppIcon.h"
 
 namespace {
@@ -36,9 +37,10 @@ std::string ToLatin1(std::string_view utf8) {
 std::vector<unsigned long> IconData(int scale) {
   std::vector<unsigned long> d;
   for (int size : {16, 32, 48}) {
-    const Surface icon = DrawAppIcon(size * scale);
-    d.push_back(unsigned(size * scale));
-    d.push_back(unsigned(size * scale));
+    const int side = ToDevice(size, scale);
+    const Surface icon = DrawAppIcon(side);
+    d.push_back(unsigned(side));
+    d.push_back(unsigned(side));
     d.insert(d.end(), icon.pixels().begin(), icon.pixels().end());  // ARGB already
   }
   return d;

@@ -41,7 +41,7 @@ struct X11State {
   std::string displayName;  // empty: $DISPLAY
   bool allowShm = true;
   bool allowRender = true;  // the server may enlarge the picture at a scale
-  int scale = 0;  // every pixel the program draws is shown as a scale x scale block; 0 until chosen
+  int scale = 0;  // in 120ths (gfx/ScaleRule.h); 0 until chosen
   std::string error;
 
   Display* display = nullptr;

@@ -1,5 +1,6 @@
 // The real program on a dense screen: the scale it takes from the desktop, its window as the
-// headless rendering with every pixel a block, clicks at the window's pixels, the width it keeps.
+// headless rendering at that scale (in blocks at a whole scale), clicks at the window's pixels, the
+// width it keeps.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "gfx/Png.h"
+#include "gfx/ScaleRule.h"
 #include "tests/platform/MountHelpers.h"
 #include "tests/support/Xvfb.h"
 
@@ -38,10 +40,10 @@ class ScaleTest : public ::testing::Test {
   void TearDown() override { Stop(); }
 
   // A fresh server holding `resources` (loaded with xrdb, as a desktop session does), and the
-  // program on it with `environment`, shown at the scale it is expected to choose.
-  void Launch(int scale, const std::string& resources, const QuenlowProcess::Environment& environment) {
+  // program on it with `environment`, shown at the scale (120ths) it is expected to choose.
+  void Launch(int n, const std::string& resources, const QuenlowProcess::Environment& environment) {
     Stop();
-    FScale = scale;
+    FScale = n;
     FServer = std::make_unique<Xvfb>();
     ASSERT_EQ(FServer->Start(), "");
     const std::string display = FServer->Name();
@@ -92,10 +94,10 @@ class ScaleTest : public ::testing::Test {
 
   // What quenlow-render draws of this machine's drives at the window's height and scale, of the same part.
   Surface ScaledRendering() {
-    const int height = Size().y / FScale + kFrameDown;
+    const int height = SizeToDesign(Size().y, FScale) + kFrameDown;
     const std::string out = "/tmp/quenlow-scale-" + std::to_string(getpid()) + ".png";
     EXPECT_TRUE(Shell(kBin + "/quenlow-render window --live " + out + " --height " + std::to_string(height) +
-                      " --scale " + std::to_string(FScale)));
+                      " --scale " + std::to_string(FScale / 120.0)));
     const std::optional<Surface> s = ReadPng(out);
     std::remove(out.c_str());
     return s ? Crop(*s, OnScreen(FDisplay, FWindow)) : Surface{};
@@ -115,11 +117,12 @@ class ScaleTest : public ::testing::Test {
     } while (Clock::now() < end);
     return false;
   }
-  // The band in the window's pixels, at its last pixel, the one furthest from the block's origin.
-  Point ScaledBand() {
-    const int fromBottom = kHeight - kBand.y;
-    return {kBand.x * FScale + FScale - 1, Size().y - fromBottom * FScale + FScale - 1};
+  // A design pixel in the window's pixels: the last of its span, the one furthest from E().
+  Point OnWindow(Point design) const {
+    return {ToDevice(design.x + 1, FScale) - 1, ToDevice(design.y + 1, FScale) - 1};
   }
+  // The band, which lies a fixed distance above the client area's bottom edge.
+  Point ScaledBand() { return OnWindow({kBand.x, SizeToDesign(Size().y, FScale) - (kHeight - kBand.y)}); }
 
   // At the window's own pixels.
   void Click(Point p) {
@@ -133,18 +136,18 @@ class ScaleTest : public ::testing::Test {
   // Widens the window from outside and waits for the program to take back its scaled width. It
   // handles its events in order, so once it has answered, what it did about a click is on screen.
   bool RoundTrip() {
-    ResizeTo(kWidth * FScale + 100, Size().y);
-    return WaitFor([&] { return Size().x == kWidth * FScale; }, kPatience);
+    ResizeTo(ToDevice(kWidth, FScale) + 100, Size().y);
+    return WaitFor([&] { return Size().x == ToDevice(kWidth, FScale); }, kPatience);
   }
 
-  int FScale = 1;
+  int FScale = kScaleUnit;
   std::unique_ptr<Xvfb> FServer;
   Display* FDisplay = nullptr;
   std::unique_ptr<QuenlowProcess> FProgram;
   Window FWindow = 0;
 };
 
-TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
+TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingAtIt) {
   NeedPrivateDrives();
   if (IsSkipped() || HasFatalFailure()) return;
   struct Case {
@@ -154,57 +157,78 @@ TEST_F(ScaleTest, TakesItsScaleFromTheDesktopAndShowsTheRenderingInBlocks) {
     int scale;
   };
   const Case cases[] = {
-      {"Xft.dpi 192", "Xft.dpi:\t192", {}, 2},
-      {"Xft.dpi 288", "Xft.dpi:\t288", {}, 3},
-      {"QUENLOW_SCALE=2", "", {{"QUENLOW_SCALE", "2"}}, 2},
-      {"QUENLOW_SCALE=3 over Xft.dpi 192", "Xft.dpi:\t192", {{"QUENLOW_SCALE", "3"}}, 3},
-      {"GDK_SCALE=2", "", {{"GDK_SCALE", "2"}}, 2},
+      {"Xft.dpi 192", "Xft.dpi:\t192", {}, 240},
+      {"Xft.dpi 288", "Xft.dpi:\t288", {}, 360},
+      {"QUENLOW_SCALE=2", "", {{"QUENLOW_SCALE", "2"}}, 240},
+      {"QUENLOW_SCALE=3 over Xft.dpi 192", "Xft.dpi:\t192", {{"QUENLOW_SCALE", "3"}}, 360},
+      {"GDK_SCALE=2", "", {{"GDK_SCALE", "2"}}, 240},
+      // Between whole scales the window is drawn at the screen's pixels: 365, 438 and 511 wide.
+      {"Xft.dpi 144", "Xft.dpi:\t144", {}, 180},
+      {"Xft.dpi 120", "Xft.dpi:\t120", {}, 150},
+      {"QUENLOW_SCALE=1.75", "", {{"QUENLOW_SCALE", "1.75"}}, 210},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Launch(c.scale, c.resources, c.environment);
     if (HasFatalFailure()) return;
-    const int n = c.scale;
-    EXPECT_EQ(Size(), (Point{kWidth * n, kHeight * n}));
+    const auto E = [n = c.scale](int x) { return ToDevice(x, n); };
+    EXPECT_EQ(Size(), (Point{E(kWidth), E(kHeight)}));
     EXPECT_EQ(Position(), (Point{400, 103})) << "with no window manager, where the program wishes";
     MoveToCorner();
     EXPECT_TRUE(ShowsRendering()) << "the window differs from quenlow-render window --live, scaled";
 
     EXPECT_TRUE(RoundTrip()) << "widened, the window takes its scaled width back";
     // The resize rule sees the height in the program's pixels: foot panel and scroll box move.
-    ResizeTo(kWidth * n, 200 * n);
+    ResizeTo(E(kWidth), E(200));
     EXPECT_TRUE(ShowsRendering()) << "at 200 of the program's pixels high";
-    ResizeTo(kWidth * n + 37, 150 * n);
-    EXPECT_TRUE(WaitFor([&] { return Size() == Point{kWidth * n, 150 * n}; }, kPatience));
+    ResizeTo(E(kWidth) + 37, E(150));
+    EXPECT_TRUE(WaitFor([&] { return Size() == Point{E(kWidth), E(150)}; }, kPatience));
     EXPECT_TRUE(ShowsRendering()) << "at 150 of the program's pixels high";
   }
 }
 
 // A drive mounted while the program runs shows after any survey; a tick of the timer would show it
-// too, so the test holds the timer.
-TEST_F(ScaleTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
+// too, so the test holds the timer. At 2x the click goes to the band, at 1.5x to the header: each
+// where it shows, not at its place unscaled.
+TEST_F(ScaleTest, AClickOnTheBandOrHeaderAtTheWindowsPixelsSurveys) {
   NeedPrivateDrives();
   if (IsSkipped() || HasFatalFailure()) return;
   TempDir dir;
   const std::string image = dir.path() + "/d.img";
   if (!Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "'"))
     GTEST_SKIP() << "mkfs.ext4 did not make an image";
-  HeldClock clock;
-  QuenlowProcess::Environment environment = clock.Environment();
-  environment.emplace_back("QUENLOW_SCALE", "2");
-  Launch(2, "", environment);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(ShowsRendering());
-  const Surface before = Capture();
-  ASSERT_TRUE(Shell("mount -o loop '" + image + "' '" + dir.Subdir("d") + "'")) << "loop devices unusable";
+  struct Case {
+    const char* what;
+    const char* resources;
+    const char* quenlowScale;  // nullptr: not set
+    int scale;
+    bool header;  // else the band
+  };
+  const Case cases[] = {{"QUENLOW_SCALE=2, the band", "", "2", 240, false},
+                        {"Xft.dpi 144, the header", "Xft.dpi:\t144", nullptr, 180, true}};
+  constexpr Point kHeaderBand{17 + 5, 17 + 10};  // the header's caption band, left of its text
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeldClock clock;
+    QuenlowProcess::Environment environment = clock.Environment();
+    if (c.quenlowScale) environment.emplace_back("QUENLOW_SCALE", c.quenlowScale);
+    Launch(c.scale, c.resources, environment);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ShowsRendering());
+    const Surface before = Capture();
+    const std::string mountPoint = dir.Subdir(c.header ? "h" : "b");
+    ASSERT_TRUE(Shell("mount -o loop '" + image + "' '" + mountPoint + "'")) << "loop devices unusable";
 
-  // Taken as the window's pixels, the band's place in the program's pixels lies in the scroll box.
-  Click(kBand);
-  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-  ASSERT_TRUE(Same(Capture(), before)) << "a click at the band's unscaled place surveyed";
-  Click(ScaledBand());
-  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
-  EXPECT_FALSE(Same(Capture(), before)) << "a click on the band at the window's pixels did not survey";
+    // Taken as the window's pixels, the design place lies on a control that does not survey.
+    Click(c.header ? kHeaderBand : kBand);
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    EXPECT_TRUE(Same(Capture(), before)) << "a click at the unscaled place surveyed";
+    Click(c.header ? OnWindow(kHeaderBand) : ScaledBand());
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    EXPECT_FALSE(Same(Capture(), before)) << "a click at the window's pixels did not survey";
+    Stop();
+    ASSERT_TRUE(Shell("umount '" + mountPoint + "'"));
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 
 #include "app/Unit1.h"
 #include "gfx/Png.h"
+#include "gfx/ScaleRule.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
 #include "tests/platform/MountHelpers.h"
@@ -81,13 +82,15 @@ std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int o
       const auto* combo =
           dynamic_cast<const TDriveComboBox*>(Form1->FindComponent("DriveComboBox" + std::to_string(d)));
       if (!combo || !combo->Showing()) continue;
-      // The entry's text begins after the icon, one pixel inside the field.
+      // The entry's text begins after the icon, one pixel inside the field. Between whole scales
+      // its face is taller than the design cell mapped, and may reach the field's last row.
       const Rect field = combo->FieldRect()
                              .translated(combo->SurfaceOrigin())
                              .translated(combo->ClientArea().left, combo->ClientArea().top);
-      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1, field.bottom - 1};
+      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1,
+                      field.bottom - (IsWholeScale(scale) ? 1 : 0)};
       const Rect area = text.intersected(combo->VisibleSurfaceRect());
-      areas.push_back({area.left * scale, area.top * scale, area.right * scale, area.bottom * scale});
+      areas.push_back(ToDevice(area, scale));
     }
   }
   TForm1::Drives = nullptr;
@@ -129,7 +132,7 @@ AccLine ModelLine(const TControl& c, int depth, int scale) {
   a.depth = depth;
   a.role = kRoles[int(c.AccRole())];
   const Rect r = c.AccRect();
-  a.place = {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+  a.place = ToDevice(r, scale);
   a.name = c.AccName();
   if (const std::optional<TAccValue> v = c.AccValue())
     a.value = std::to_string(v->Percent()) + (c.AccRole() == TAccRole::arProgressBar ? "%" : "");
@@ -179,14 +182,14 @@ void Comparable(std::vector<AccLine>& tree, bool fromWindows) {
   }
 }
 
-// The program in a prefix at the system dpi `dpi`, where it shows every pixel as a FScale x FScale
-// block; the tests for 96 dpi, unless a fixture below asks for another.
+// The program in a prefix at the system dpi `dpi`, where it is shown at scale FScale (120ths: dpi x
+// 120 / 96); the tests for 96 dpi, unless a fixture below asks for another.
 class WineProgramTest : public ::testing::Test {
  protected:
   // An empty `desktop`: Wine without a virtual desktop, each window a top-level X window.
   explicit WineProgramTest(int dpi = 96, const std::string& desktop = "1024x768")
       : FDpi(dpi),
-        FScale((dpi + 48) / 96),
+        FScale((dpi * 120 + 48) / 96),
         FDesktop(!desktop.empty()),
         FRunner("scripts/wine-env.sh " + (dpi == 96 ? "" : "--dpi " + std::to_string(dpi) + " ") +
                 (desktop.empty() ? "" : "--desktop " + desktop)) {}
@@ -303,8 +306,8 @@ class WineProgramTest : public ::testing::Test {
     FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe}, FEnvironment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
     const XWindowAttributes a = Attributes();
-    FSide = (a.width - kClientWidth * FScale) / 2;
-    FTop = a.height - FSide - kClientHeight * FScale;
+    FSide = (a.width - ToDevice(kClientWidth, FScale)) / 2;
+    FTop = a.height - FSide - ToDevice(kClientHeight, FScale);
     ASSERT_GE(FSide, 0);
     ASSERT_GE(FTop, FSide);
     if (!compare) return;
@@ -373,7 +376,7 @@ class WineProgramTest : public ::testing::Test {
         file << DriveLetter(d.drive) << ' ' << d.freeBytes << ' ' << d.totalBytes << '\n';
     }
     EXPECT_TRUE(Shell(QUENLOW_BINARY_DIR "/quenlow-render window " + base + ".drives " + base + ".png --height " +
-                      std::to_string(height) + " --scale " + std::to_string(FScale)));
+                      std::to_string(height) + " --scale " + std::to_string(FScale / 120.0)));
     std::optional<Surface> s = ReadPng(base + ".png");
     std::remove((base + ".drives").c_str());
     std::remove((base + ".png").c_str());
@@ -387,7 +390,7 @@ class WineProgramTest : public ::testing::Test {
     std::vector<Rect> names;
   };
   Rendering Expected(const std::vector<DriveFigures>& drives) {
-    const int height = Client().height() / FScale + kDesignFrame.down;
+    const int height = DesignHeight();
     return {Render(drives, height), DriveNameAreas(drives, height, FScale)};
   }
   // The pixels of the client area that differ from the rendering (-1: the sizes do).
@@ -413,10 +416,24 @@ class WineProgramTest : public ::testing::Test {
   std::string MoveTo(int x, int y) {
     return "mousemove --window " + std::to_string(FWindow) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
   }
+  // The outer height in the program's pixels, as the program counts the frame.
+  int DesignHeight() { return SizeToDesign(Client().height(), FScale) + kDesignFrame.down; }
+  // A pixel of the program's client area (design pixels from the client's top-left, or from its
+  // bottom for a negative y) in the window's pixels: the last of its span.
+  Point OnWindow(int x, int y) {
+    const Rect c = Client();
+    if (y < 0) y += SizeToDesign(c.height(), FScale);
+    return {c.left + ToDevice(x + 1, FScale) - 1, c.top + ToDevice(y + 1, FScale) - 1};
+  }
   // The window's own surface above the bottom strip, at any height, in the window's pixels.
   void ClickBand() {
-    const Rect c = Client();
-    Pointer(MoveTo(c.left + 100 * FScale, c.bottom - 19 * FScale) + "click 1");
+    const Point p = OnWindow(100, -19);
+    Pointer(MoveTo(p.x, p.y) + "click 1");
+  }
+  // The statistics header's caption band, left of its text.
+  void ClickHeader() {
+    const Point p = OnWindow(17 + 5, 17 + 10);
+    Pointer(MoveTo(p.x, p.y) + "click 1");
   }
   // What acc-probe reads of the window from a process of its own, with hit tests at `points`
   // (screen pixels): the tree's lines, and the "hit" lines.
@@ -468,7 +485,7 @@ class WineProgramTest : public ::testing::Test {
     const auto end = Clock::now() + limit;
     std::vector<AccLine> got, want;
     do {
-      const int height = Client().height() / FScale + kDesignFrame.down;
+      const int height = DesignHeight();
       want = ModelTree(Drives(), height, FScale);
       got = TreeLines(Probe());
       if (!got.empty()) {
@@ -748,7 +765,7 @@ TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose
   Pointer(MoveTo(Attributes().width + 40, 10));
   EXPECT_TRUE(ShowsBeforeTheNextTick(
       "the resize waited for the timer", [&](std::vector<DriveFigures> drives) -> std::optional<Rendering> {
-        const int height = Attributes().height - 17 * FScale;
+        const int height = Attributes().height - ToDevice(17, FScale);
         XResizeWindow(FDisplay, FWindow, unsigned(Attributes().width), unsigned(height));
         XSync(FDisplay, False);
         if (!WaitFor([&] { return Attributes().height == height; }, 5s)) {
@@ -860,7 +877,7 @@ TEST_F(WineProgramTest, ALabelInAnyScriptIsShownAndReadWhole) {
                                  [&](const DriveFigures& d) { return DriveLetter(d.drive) == letter - 'a' + 'A'; });
     ASSERT_NE(at, drives.end());
     const std::vector<Rect> areas =
-        DriveNameAreas(drives, Client().height() / FScale + kDesignFrame.down, FScale);
+        DriveNameAreas(drives, DesignHeight(), FScale);
     ASSERT_EQ(areas.size(), drives.size());
     const Rect area = areas[std::size_t(at - drives.begin())];
     const Surface window = Capture();
@@ -1053,6 +1070,43 @@ TEST_F(WineProgramAt192DpiTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   const std::string mountPoint = dir.Subdir("d");
   ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
   EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickBand(); })) << "the new drive";
+}
+
+// At 120 and 144 dpi (125 and 150 %) the program is drawn at the screen's pixels, 365 and 438
+// wide, and a click is taken where the band or the header shows.
+class WineProgramAt120DpiTest : public WineProgramTest {
+ protected:
+  WineProgramAt120DpiTest() : WineProgramTest(120) {}
+};
+class WineProgramAt144DpiTest : public WineProgramTest {
+ protected:
+  WineProgramAt144DpiTest() : WineProgramTest(144) {}
+};
+
+TEST_F(WineProgramAt120DpiTest, ShowsTheRenderingAtTheScreensPixelsAndABandClickSurveys) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Client().width(), 365);
+  EXPECT_EQ(Client().height(), 414);
+  EXPECT_TRUE(TakesBackItsWidthWhenWidened());
+  EXPECT_EQ(Client().width(), 365) << "a wider frame comes back to the scaled client width";
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickBand(); })) << "the new drive";
+}
+
+TEST_F(WineProgramAt144DpiTest, ShowsTheRenderingAtTheScreensPixelsAndAHeaderClickSurveys) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Client().width(), 438);
+  EXPECT_EQ(Client().height(), 497);
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickHeader(); })) << "the new drive";
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "gfx/ScaleSurface.h"
 #include "platform/AppIcon.h"
-#include "platform/DisplayScale.h"
 #include "platform/x11/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Headers.h"
@@ -243,7 +243,8 @@ class X11BackendTest : public ::testing::Test {
   // Expose; the backend is in *out.
   bool Open(std::unique_ptr<X11Backend>& out, std::string_view title = "Quenlow", bool sharedMemory = true,
             int scale = 1, bool serverScales = true) {
-    out = std::make_unique<X11Backend>(X11Backend::Options{DisplayName(), sharedMemory, scale, serverScales});
+    out = std::make_unique<X11Backend>(
+        X11Backend::Options{DisplayName(), sharedMemory, scale * kScaleUnit, serverScales});
     if (!out->Create(Left, Top, Width, Height, title)) return false;
     out->Show();
     const Surface first = Pattern(Width, Height, 0);
@@ -761,7 +762,7 @@ TEST_F(X11BackendTest, AtAScaleTheWindowShowsBlocksAndSpeaksInTheProgramsPixels)
     ASSERT_TRUE(Open(b, "Quenlow", sharedMemory, n, serverScales)) << b->Error();
     EXPECT_EQ(b->SharedMemory(), sharedMemory);
     EXPECT_EQ(b->ServerScales(), serverScales) << "the first picture, where Xvfb offers RENDER";
-    EXPECT_EQ(b->Scale(), n);
+    EXPECT_EQ(b->Scale(), n * kScaleUnit);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(Peer, Main(*b), &a));
     EXPECT_EQ((Point{a.x, a.y}), (Point{Left, Top})) << "the place is on the screen, not scaled";
@@ -827,7 +828,7 @@ TEST_F(X11BackendTest, AtAScaleClicksAndExposedPartsArriveInTheProgramsPixels) {
     XMapWindow(Peer, cover);
     EventsBeforeMark(*b);
     XUnmapWindow(Peer, cover);
-    const Rect design = ToDesign(Rect{7, 9, 57, 49}, n);
+    const Rect design = ToDesign(Rect{7, 9, 57, 49}, n * kScaleUnit);
     EXPECT_EQ(EventsBeforeMark(*b),
               std::vector<std::string>{"expose " + std::to_string(design.left) + "," + std::to_string(design.top) +
                                        "," + std::to_string(design.right) + "," + std::to_string(design.bottom)});

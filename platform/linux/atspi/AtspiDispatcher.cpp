@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "platform/linux/atspi/DBusWriter.h"
 #include "ui/Accessible.h"
 #include "ui/TForm.h"
@@ -120,14 +121,13 @@ void AtspiDispatcher::WriteReference(DBusWriter& w, const TControl* control) { w
 
 Rect AtspiDispatcher::Extents(const TControl& control, unsigned coordType) {
   const AtspiScreen screen = Screen();
-  const int n = std::max(1, screen.scale);
-  const Rect r = control.AccRect();
-  Rect out = Rect::FromSize(r.left * n, r.top * n, r.width() * n, r.height() * n);
+  const int n = std::max(kMinScale120, screen.scale);
+  const Rect out = ToDevice(control.AccRect(), n);
   if (coordType == CoordScreen) return out.translated(screen.clientOrigin.x, screen.clientOrigin.y);
   if (coordType == CoordParent) {
     if (const TControl* parent = control.AccParent()) {
-      const Rect p = parent->AccRect();
-      return out.translated(-p.left * n, -p.top * n);
+      const Rect p = ToDevice(parent->AccRect(), n);
+      return out.translated(-p.left, -p.top);
     }
   }
   return out;
@@ -429,10 +429,10 @@ DBusMessage* AtspiDispatcher::AnswerComponent(DBusMessage* call, TControl& c, st
     if (inside && FObjects.Form()) {
       const Rect screen = Extents(c, CoordScreen), here = Extents(c, coords);
       const AtspiScreen s = Screen();
-      const int n = std::max(1, s.scale);
+      const int n = std::max(kMinScale120, s.scale);
       const int sx = x + screen.left - here.left - s.clientOrigin.x;
       const int sy = y + screen.top - here.top - s.clientOrigin.y;
-      hit = FObjects.Form()->AccHitTest({sx >= 0 ? sx / n : -1, sy >= 0 ? sy / n : -1});
+      hit = FObjects.Form()->AccHitTest({sx >= 0 ? ToDesign(sx, n) : -1, sy >= 0 ? ToDesign(sy, n) : -1});
       while (hit && hit->AccParent() != &c) hit = hit->AccParent();
     }
     if (hit) WriteReference(w, hit);

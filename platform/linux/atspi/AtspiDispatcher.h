@@ -11,10 +11,11 @@
 
 class DBusWriter;
 
-// Where the client area lies on the screen, and how large each of the program's pixels shows.
+// Where the client area lies on the screen, and the scale the window is shown at (120ths, the
+// rule of gfx/ScaleRule.h), so that extents are the screen's pixels.
 struct AtspiScreen {
   Point clientOrigin;
-  int scale = 1;
+  int scale = 120;
 };
 
 // Answers the calls a screen reader makes on the accessible tree: Accessible, Application,
