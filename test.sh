@@ -8,10 +8,11 @@
 #                      under Wine on a private X server; then the end-to-end test of quenlow.exe,
 #                      a Linux program from build/release (or the build QUENLOW_LINUX_BUILD
 #                      names), in a virtual desktop and without one;
-#                      then, at 192 dpi, the text tests and the end-to-end test again
+#                      then, at 192 dpi, the text tests and the end-to-end test again, and at
+#                      120 and 144 dpi the end-to-end tests made for them
 # With CI=true warnings are errors, and a test that skips fails the run unless
 # QUENLOW_EXPECTED_SKIPS names it for that set of tests: words SET:PATTERN, SET one of release,
-# asan, windows, wine, wine-192dpi, PATTERN a shell pattern of the test's name (.ci/run sets them).
+# asan, windows, wine, wine-192dpi, wine-120dpi, wine-144dpi, PATTERN a shell pattern of the test's name (.ci/run sets them).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -84,6 +85,13 @@ if [ "$kind" = windows ]; then
   check_skips wine-192dpi build/windows
   "${at192[@]}" ctest --test-dir "$linux" -L "^wine$" -E WithoutADesktop --output-on-failure
   check_skips wine-192dpi "$linux"
+  # At 120 and 144 dpi the window is drawn at the screen's own pixels, 1.25 and 1.5 times the
+  # design: the tests made for those prefixes.
+  for dpi in 120 144; do
+    ./scripts/wine-env.sh --dpi "$dpi" --desktop 1024x768 ctest --test-dir "$linux" -L "^wine$" \
+      -R "WineProgramAt${dpi}DpiTest" --output-on-failure
+    check_skips "wine-${dpi}dpi" "$linux"
+  done
   exit 0
 fi
 

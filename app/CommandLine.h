@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,9 +21,11 @@ struct CommandLineAnswer {
 // What the command line sets for the window.
 struct CommandLineOptions {
   std::optional<int> warnAt;  // --warn-at, where given: 50 to 100, or kWarningsOff
+  std::optional<std::int64_t> warnBelow;  // --warn-below, where given: bytes, or kAmountOff
 };
 
-// The window program takes --warn-at PERCENT (or --warn-at=PERCENT), or --help or --version alone.
+// The window program takes --warn-at PERCENT and --warn-below SIZE (each also as --OPTION=VALUE),
+// or --help or --version alone.
 // Nothing when the window should open, with `options` set; --help and --version answer with status
 // 0, anything else with one line and status 2.
 std::optional<CommandLineAnswer> AnswerCommandLine(int argc, const char* const* argv, CommandLineOptions& options);

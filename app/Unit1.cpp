@@ -13,6 +13,8 @@
 TForm1* Form1 = nullptr;
 DriveSpace* TForm1::Drives = nullptr;
 int TForm1::WarnAt = kDefaultWarnAt;
+std::int64_t TForm1::WarnBelow = kDefaultWarnBelow;
+std::vector<std::string> TForm1::Ignore;
 
 namespace {
 
@@ -105,7 +107,8 @@ class NoticeTarget final : public WarningTarget {
  public:
   explicit NoticeTarget(WindowBackend& backend) : FBackend(backend) {}
   void Warn(const DriveWarning& w) override {
-    FBackend.Notify({w.key, w.title, w.text, w.urgent ? TNotice::Level::Urgent : TNotice::Level::Warning});
+    FBackend.Notify(
+        {w.key, w.title, w.text, w.urgent ? TNotice::Level::Urgent : TNotice::Level::Warning, w.place, !w.network});
   }
   void Withdraw(std::string_view key) override { FBackend.Withdraw(key); }
 

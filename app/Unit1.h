@@ -43,6 +43,8 @@ class TForm1 : public TForm {
   static DriveSpace* Drives;
   // When a drive warns that it is almost full (kWarningsOff: never); set before the form is made.
   static int WarnAt;
+  static std::int64_t WarnBelow;            // the amount, or kAmountOff
+  static std::vector<std::string> Ignore;   // places never warned of
 
   TVelmarGradientFill* VelmarGradientFill1 = nullptr;
   TVelmarGradientFill* VelmarGradientFill2 = nullptr;
@@ -73,7 +75,7 @@ class TForm1 : public TForm {
   void FormResize(TObject* Sender);
 
  private:
-  DriveWarnings FWarnings{WarnAt};
+  DriveWarnings FWarnings{WarningRule{WarnAt, WarnBelow, Ignore}};
 };
 
 extern TForm1* Form1;

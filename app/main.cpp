@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<WindowBackend> backend = OpenWindowSystem(error);
   const Settings settings = LoadSettings(ReadSettingsFile());
   TForm1::WarnAt = options.warnAt.value_or(settings.warnAt);
+  TForm1::WarnBelow = options.warnBelow.value_or(settings.warnBelow);
+  TForm1::Ignore = settings.ignore;
   const bool problemsInBox = SettingsProblemsInNoticeBox();
   if (!problemsInBox)
     for (const std::string& problem : settings.problems) std::fprintf(stderr, "%s\n", problem.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/RatioReporter.h"
+#include "gfx/ScaleRule.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Headers.h"
 #include "tests/support/Xvfb.h"
@@ -42,7 +43,7 @@ Surface Picture() {
 void FullPresent(benchmark::State& state, int scale) {
   const std::string* name = ServerName(state);
   if (!name) return;
-  X11Backend backend(X11Backend::Options{*name, true, scale});
+  X11Backend backend(X11Backend::Options{*name, true, scale * kScaleUnit});
   if (!backend.Create(0, 0, kWidth, kHeight, "Quenlow")) {
     state.SkipWithError(backend.Error().c_str());
     return;

@@ -73,10 +73,10 @@ Program WithSettings(Program p) {
 }
 
 Program Quenlow() { return WithSettings(Installed("quenlow", QUENLOW_BINARY)); }
-Program QuenlowAtScale2() {
+Program QuenlowAtScale(const std::string& name, const std::string& scale) {
   Program p = Quenlow();
-  p.name = "quenlow-scale2";
-  p.environment.push_back("QUENLOW_SCALE=2");
+  p.name = name;
+  p.environment.push_back("QUENLOW_SCALE=" + scale);
   return p;
 }
 Program Baseline() {
@@ -178,7 +178,9 @@ double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_elem
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Program> programs = {Quenlow(), QuenlowAtScale2(), MinimalX11(), MinimalX11WithFaces(), XClock()};
+  std::vector<Program> programs = {Quenlow(), QuenlowAtScale("quenlow-scale2", "2"),
+                                   QuenlowAtScale("quenlow-scale1.5", "1.5"), MinimalX11(), MinimalX11WithFaces(),
+                                   XClock()};
   std::vector<Program> idlers = {Quenlow(), XClock()};
   if (!Baseline().path.empty()) {
     programs.push_back(Baseline());
@@ -208,5 +210,7 @@ int main(int argc, char** argv) {
         "first frame, quenlow / minimal window linked as quenlow and opening its faces (median)"},
        {"FirstFrame/quenlow", "FirstFrame/xclock", "first frame, quenlow / xclock (median)"},
        {"FirstFrame/quenlow-scale2", "FirstFrame/quenlow", "first frame, quenlow at scale 2 / at scale 1 (median)"},
+       {"FirstFrame/quenlow-scale1.5", "FirstFrame/quenlow",
+        "first frame, quenlow at scale 1.5 / at scale 1 (median; the area is 2.25 times)"},
        {"FirstFrame/quenlow", "FirstFrame/quenlow-baseline", "first frame, quenlow / the baseline build (median)"}});
 }

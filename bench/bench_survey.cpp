@@ -90,16 +90,20 @@ class LocalDrives final : public DriveSystem {
     for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) {
       const char letter = char(DriveLetter(d) - 'A' + 'a');
       layout[d] = Drive{std::string("/mnt/") + letter + " ext4 /dev/sdb1 8 17", false,
-                        DriveView{TDriveType::dtFixed, std::string{letter, ':', ' ', '['} + "DATA]"}};
+                        DriveView{TDriveType::dtFixed, std::string{letter, ':', ' ', '['} + "DATA]"},
+                        std::string("/mnt/") + letter, false};
     }
     return true;
   }
   DriveAnswer Ask(DriveNumber, const Drive&) override {
-    return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, "/"), {}, {}};
+    return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, "/"), {}, {}, false};
   }
   std::unique_ptr<DriveWorker> MakeWorker(DriveNumber, const Drive&) override { return nullptr; }
   char CurrentDrive() override { return 0; }
 };
+
+// The rule as a settings file with drives to leave alone makes it: every drive is looked up.
+WarningRule RuleWithIgnoredDrives() { return {kDefaultWarnAt, kDefaultWarnBelow, {"/media/u/BACKUP", "/srv/data"}}; }
 
 class NoWarnings final : public WarningTarget {
  public:
@@ -117,7 +121,7 @@ BENCHMARK(PassOver24Drives);
 void PassOver24DrivesWithWarnings(benchmark::State& state) {
   DriveEngine drives(std::make_unique<LocalDrives>());
   NoTarget target;
-  DriveWarnings warnings;
+  DriveWarnings warnings(RuleWithIgnoredDrives());
   NoWarnings told;
   for (auto _ : state) {
     RunSurveyPass(drives, target);
@@ -131,7 +135,7 @@ void WarningsOver24Drives(benchmark::State& state) {
   DriveEngine drives(std::make_unique<LocalDrives>());
   NoTarget target;
   RunSurveyPass(drives, target);
-  DriveWarnings warnings;
+  DriveWarnings warnings(RuleWithIgnoredDrives());
   NoWarnings told;
   for (auto _ : state) warnings.Apply(drives, told);
 }

@@ -1,6 +1,6 @@
 // The main window, headless: a full repaint with all 24 drive panels shown against one plain fill
-// of the client area, the start-up work (form, first pass, first full paint), and the settings
-// file's read.
+// of the client area, and at 1.5x against 1x; the start-up work (form, first pass, first full
+// paint), and the settings file's read.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -25,12 +25,13 @@ TableDriveSpace EveryLetterAnswers() {
   return drives;
 }
 
-void FullRepaint(benchmark::State& state) {
+void FullRepaint(benchmark::State& state, int scale) {
   TableDriveSpace drives = EveryLetterAnswers();
   AllDrives list;
   TForm1::Drives = &drives;
   TDriveComboBox::DefaultSource = &list;
   HeadlessBackend backend;
+  backend.SetDrawScale(scale);
   TApplication app(backend);
   Application->CreateForm(Form1);
   for (auto _ : state) {
@@ -38,7 +39,8 @@ void FullRepaint(benchmark::State& state) {
     benchmark::DoNotOptimize(Form1->surface().pixels().data());
   }
 }
-BENCHMARK(FullRepaint);
+BENCHMARK_CAPTURE(FullRepaint, scale1, 120);
+BENCHMARK_CAPTURE(FullRepaint, scale1_5, 180);
 
 void PlainFill(benchmark::State& state) {
   Surface surface(292, 331);
@@ -80,5 +82,7 @@ BENCHMARK(SettingsRead)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunWithRatios(argc, argv, {{"FullRepaint", "PlainFill", "full repaint, 24 panels / one plain fill"}});
+  return RunWithRatios(argc, argv,
+                       {{"FullRepaint/scale1", "PlainFill", "full repaint, 24 panels / one plain fill"},
+                        {"FullRepaint/scale1_5", "FullRepaint/scale1", "full repaint at 1.5x / at 1x (2.25 times the area)"}});
 }

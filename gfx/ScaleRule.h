@@ -34,6 +34,12 @@ constexpr Rect ToDesign(const Rect& r, int n) {
 // pixel shown.
 constexpr int SizeToDesign(int size, int n) { return size <= 0 ? ToDesign(size, n) : ToDesign(size - 1, n) + 1; }
 
+// A scale given as a number (1.5) in 120ths: the nearest, half up, kept within 120..480.
+constexpr int NearestScale(double scale) {
+  const double n = scale * kScaleUnit + 0.5;
+  return n < kMinScale120 ? kMinScale120 : n >= kMaxScale120 ? kMaxScale120 : int(n);
+}
+
 constexpr bool IsWholeScale(int n) { return n % kScaleUnit == 0; }
 // A whole scale is shown by enlarging the design picture in blocks, which is exactly E(); any other
 // is drawn at the device pixels (text at its scaled size). The form draws at DrawScale(n), and

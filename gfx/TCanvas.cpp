@@ -70,11 +70,6 @@ int TCanvas::Edge(int a, int lo, int hi, int deviceLo, int deviceHi) const {
   return ToDevice(a, FScale);
 }
 
-Rect TCanvas::ToSurface(const Rect& r) const {
-  if (!Scaled()) return r.translated(FOrigin.x, FOrigin.y);
-  return {EdgeX(r.left), EdgeY(r.top), EdgeX(r.right), EdgeY(r.bottom)};
-}
-
 Rect TCanvas::ClipRect() const {
   if (!Scaled()) return FClip.translated(-FOrigin.x, -FOrigin.y);
   if (FClip.empty()) return {};
@@ -216,36 +211,31 @@ Pixel TCanvas::GetPixel(int x, int y) const {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-  if (!Scaled() || bitmap.Scale() != FScale) {
+  if (Scaled() && bitmap.Scale() == FScale)
+    Copy({EdgeX(x), EdgeY(y)}, bitmap.surface());
+  else
     Draw(x, y, bitmap.surface());
-    return;
-  }
-  if (!FSurface) return;
-  const Surface& source = bitmap.surface();
-  const Point at{EdgeX(x), EdgeY(y)};
-  const Rect c = source.bounds().translated(at).intersected(FClip);
-  for (int row = c.top; row < c.bottom; ++row) {
-    const Pixel* from = source.row(row - at.y) + (c.left - at.x);
-    std::copy(from, from + c.width(), FSurface->row(row) + c.left);
-  }
 }
 
 void TCanvas::Draw(int x, int y, const Surface& source) {
   if (!FSurface) return;
-  if (Scaled()) {
-    // Each picture pixel covers its span, as nearest-neighbour enlarging gives.
-    for (int sy = 0; sy < source.height(); ++sy) {
-      const int top = std::max(EdgeY(y + sy), FClip.top), bottom = std::min(EdgeY(y + sy + 1), FClip.bottom);
-      if (top >= bottom) continue;
-      for (int sx = 0; sx < source.width(); ++sx) {
-        const int left = std::max(EdgeX(x + sx), FClip.left), right = std::min(EdgeX(x + sx + 1), FClip.right);
-        for (int row = top; row < bottom && left < right; ++row)
-          std::fill(FSurface->row(row) + left, FSurface->row(row) + right, source.at(sx, sy));
-      }
-    }
+  if (!Scaled()) {
+    Copy({x + FOrigin.x, y + FOrigin.y}, source);
     return;
   }
-  const Point at{x + FOrigin.x, y + FOrigin.y};
+  // Each picture pixel covers its span, as nearest-neighbour enlarging gives.
+  for (int sy = 0; sy < source.height(); ++sy) {
+    const int top = std::max(EdgeY(y + sy), FClip.top), bottom = std::min(EdgeY(y + sy + 1), FClip.bottom);
+    for (int sx = 0; sx < source.width() && top < bottom; ++sx) {
+      const int left = std::max(EdgeX(x + sx), FClip.left), right = std::min(EdgeX(x + sx + 1), FClip.right);
+      for (int row = top; row < bottom && left < right; ++row)
+        std::fill(FSurface->row(row) + left, FSurface->row(row) + right, source.at(sx, sy));
+    }
+  }
+}
+
+void TCanvas::Copy(Point at, const Surface& source) {
+  if (!FSurface) return;
   const Rect c = source.bounds().translated(at).intersected(FClip);
   for (int row = c.top; row < c.bottom; ++row) {
     const Pixel* from = source.row(row - at.y) + (c.left - at.x);

@@ -53,7 +53,7 @@ class TCanvas {
   int Scale() const { return FScale; }
   bool Scaled() const { return FScale != kScaleUnit; }
   // Local design rectangle r on the surface.
-  Rect ToSurface(const Rect& r) const;
+  Rect ToSurface(const Rect& r) const { return Scaled() ? ScaledRect(r) : r.translated(FOrigin.x, FOrigin.y); }
   // The frame box, local; empty for none (only whole design pixels then).
   void SetFrameBox(const Rect& r);
   // The clip in local coordinates (at a scale, every design pixel it touches).
@@ -96,10 +96,13 @@ class TCanvas {
   int EdgeX(int x) const { return Edge(FOrigin.x + x, FBox.left, FBox.right, FBoxDevice.left, FBoxDevice.right) - FShift.x; }
   int EdgeY(int y) const { return Edge(FOrigin.y + y, FBox.top, FBox.bottom, FBoxDevice.top, FBoxDevice.bottom) - FShift.y; }
   int Edge(int a, int lo, int hi, int deviceLo, int deviceHi) const;
+  Rect ScaledRect(const Rect& r) const { return {EdgeX(r.left), EdgeY(r.top), EdgeX(r.right), EdgeY(r.bottom)}; }
   // The rows (or columns) of a one-pixel line on design row a, drawn inward.
   void LineSpan(int a, bool vertical, int& from, int& to) const;
   void ScaledLine(Point from, Point to);
   void ScaledText(int x, int y, std::string_view text);
+  // The picture as it is, its top-left at `at` on the surface.
+  void Copy(Point at, const Surface& source);
 
   Surface* FSurface = nullptr;
   Point FOrigin;

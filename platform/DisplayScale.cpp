@@ -39,21 +39,17 @@ std::optional<double> XftDpi(std::string_view resources) {
   return value ? Number(*value) : std::nullopt;
 }
 
-// The nearest 120th (half up), kept within the range.
-int Nearest(double scale) {
-  return int(std::clamp(std::floor(scale * kScaleUnit + 0.5), double(kMinScale120), double(kMaxScale120)));
-}
 
 }  // namespace
 
 int ChooseScale(const char* quenlowScale, std::string_view resources, const char* gdkScale) {
-  if (const std::optional<double> n = Number(quenlowScale)) return Nearest(*n);
-  if (const std::optional<double> dpi = XftDpi(resources)) return Nearest(*dpi / 96);
-  if (const std::optional<double> n = Number(gdkScale)) return Nearest(std::floor(std::clamp(*n, 0.0, 8.0) + 0.5));
+  if (const std::optional<double> n = Number(quenlowScale)) return NearestScale(*n);
+  if (const std::optional<double> dpi = XftDpi(resources)) return NearestScale(*dpi / 96);
+  if (const std::optional<double> n = Number(gdkScale)) return NearestScale(std::floor(std::clamp(*n, 0.0, 8.0) + 0.5));
   return kScaleUnit;
 }
 
 int ChooseScale(const char* quenlowScale, int monitorDpi) {
-  if (const std::optional<double> n = Number(quenlowScale)) return Nearest(*n);
-  return Nearest(monitorDpi / 96.0);
+  if (const std::optional<double> n = Number(quenlowScale)) return NearestScale(*n);
+  return NearestScale(monitorDpi / 96.0);
 }

@@ -62,6 +62,7 @@ const SpaceFigures& DriveEngine::Figures(DriveNumber number) {
   if (!answer) return slot.figures;
   slot.figures = answer->figures;
   if (answer->volume != slot.volume) slot.volume = std::move(answer->volume);
+  slot.readOnly = answer->readOnly;
   if (!drive->view && answer->view != slot.answered) {
     slot.answered = std::move(answer->view);
     ++FGeneration;
@@ -83,7 +84,14 @@ DriveIdentity DriveEngine::Identify(DriveNumber drive) {
   if (drive < kFirstDrive || drive > kLastDrive) return {};
   const std::optional<DriveView>& view = ViewOf(drive);
   if (!view) return {};
-  return {FLayout[drive]->key, FSlots[drive].volume, view->name};
+  const DriveSystem::Drive& d = *FLayout[drive];
+  return {d.key,
+          FSlots[drive].volume,
+          view->name,
+          d.place,
+          d.readOnly || FSlots[drive].readOnly,
+          view->type == TDriveType::dtCDROM,
+          view->type == TDriveType::dtNetwork};
 }
 
 const std::optional<DriveView>& DriveEngine::ViewOf(DriveNumber number) const {

@@ -41,6 +41,7 @@ class DriveEngine final : public DriveList {
     SpaceFigures figures;
     std::optional<DriveView> answered;  // the view the last answer gave
     std::string volume;                 // and its volume
+    bool readOnly = false;              // and whether it said it is read-only
   };
 
   void Prepare(DriveNumber number);

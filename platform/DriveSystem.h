@@ -14,6 +14,8 @@ class DriveSystem {
     std::string key;          // what is asked; a drive whose key changes gets a new worker
     bool mayBlock = true;     // asked by a worker; otherwise on the calling thread, which is cheaper
     std::optional<DriveView> view;  // none: the answers tell the kind and the name
+    std::string place;        // the mount point (Linux), "E:" (Windows)
+    bool readOnly = false;    // as the system's table of drives says; answers may say so too
   };
   using Layout = std::array<std::optional<Drive>, kLastDrive + 1>;  // by drive number, C to Z
 

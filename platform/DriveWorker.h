@@ -21,6 +21,7 @@ struct DriveAnswer {
   // Where only asking tells which filesystem answered (Windows: the volume's serial number), what
   // tells it from another at the same letter; empty elsewhere.
   std::string volume;
+  bool readOnly = false;  // the filesystem is mounted read-only
 };
 
 // Asks one drive, one query at a time, away from the calling thread; it lives as long as the drive

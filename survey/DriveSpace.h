@@ -20,6 +20,11 @@ struct DriveIdentity {
   std::string_view key;     // the system's own for that filesystem; empty: no drive there now
   std::string_view volume;  // where only the volume tells one filesystem from another (Windows)
   std::string_view name;    // as the drive view shows it: "d: [DATA]"
+  std::string_view place;   // where the user finds its files: the mount point (Linux), "E:" (Windows);
+                            // it stays as long as the key does
+  bool readOnly = false;    // mounted read-only: nothing can fill it or be freed on it
+  bool optical = false;     // a disc or a disc image: full by nature
+  bool network = false;     // a network share
 };
 
 // Where the survey asks about drives. A pass calls StartPass first, then asks the drives in turn.

@@ -27,6 +27,10 @@ struct DriveFigures {
   std::string key;
   std::string name;
   std::string volume;
+  std::string place;
+  bool readOnly = false;
+  bool optical = false;
+  bool network = false;
 };
 
 // Answers from a table. A drive that the table does not list is not there: it fails both queries.
@@ -55,7 +59,7 @@ class TableDriveSpace final : public DriveSpace {
   std::int64_t DriveTotalBytes(DriveNumber drive) override { return Find(drive).totalBytes; }
   DriveIdentity Identify(DriveNumber drive) override {
     const DriveFigures& d = Find(drive);
-    return {d.key, d.volume, d.name};
+    return {d.key, d.volume, d.name, d.place, d.readOnly, d.optical, d.network};
   }
 
  private:

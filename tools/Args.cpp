@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cmath>
 
 #include "gfx/Png.h"
 #include "gfx/ScaleRule.h"
@@ -124,7 +123,7 @@ std::optional<int> ArgReader::Scale(std::string_view option) {
   const char* end = value->data() + value->size();
   const auto [at, ec] = std::from_chars(value->data(), end, scale);
   if (!value->empty() && ec == std::errc{} && at == end && scale >= 1 && scale <= 4)
-    return int(std::floor(scale * kScaleUnit + 0.5));
+    return NearestScale(scale);
   Fail(std::string(option) + " must be a number from 1 to 4 (1.5 for 150 %), not " + Quoted(*value));
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 // Something to tell the user outside the window, such as a drive that is almost full.
 struct TNotice {
@@ -10,4 +12,10 @@ struct TNotice {
   std::string title;  // "Drive D: is almost full"
   std::string text;   // the drive as its view names it, and its figures
   Level level = Level::Warning;
+  // The drive's folder, where the notice offers a way to it (its mount point on Linux, "E:" on
+  // Windows); empty otherwise.
+  std::string place = {};
+  bool local = false;  // on a disk of this computer, not a network share
+  // What the program's own box offers beside OK: an action's name and its button's caption each.
+  std::vector<std::pair<std::string, std::string>> actions = {};
 };

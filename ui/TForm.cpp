@@ -77,7 +77,7 @@ Rect TForm::PaintDirty() {
   FDirty = {};
   FPainted = {};
   if (FShown && !present.empty())
-    FBackend->Present(FSurface, FDrawScale == kScaleUnit ? present : ToDevice(present, FDrawScale));
+    FBackend->Present(FSurface, ToDevice(present, FDrawScale));
   return present;
 }
 

@@ -110,7 +110,7 @@ void AddRoot(std::vector<MountEntry>& table) {
   if (std::any_of(table.begin(), table.end(), [](const MountEntry& m) { return m.mountPoint == "/"; })) return;
   struct stat st {};
   const bool known = ::stat("/", &st) == 0;
-  MountEntry root{0, 0, known ? major(st.st_dev) : 0, known ? minor(st.st_dev) : 0, "/", "/", "", ""};
+  MountEntry root{0, 0, known ? major(st.st_dev) : 0, known ? minor(st.st_dev) : 0, "/", "/", "", "", false};
   table.insert(table.begin(), std::move(root));
 }
 
@@ -158,6 +158,8 @@ bool LinuxDrives::Update(Layout& layout) {
     drive.view = DriveView{layout[d] && layout[d]->key == key ? layout[d]->view->type : TypeOf(*m, FSysfs),
                            std::string{char(letter - 'A' + 'a'), ':', ' '} + NameOf(*m)};
     drive.key = std::move(key);
+    drive.place = m->mountPoint;
+    drive.readOnly = m->readOnly;
     // Checked for every drive: a network mount made over the way to an old one counts too.
     drive.mayBlock = StatfsMayBlock(*m, FTable);
     layout[d] = std::move(drive);
@@ -178,10 +180,8 @@ std::string LinuxDrives::NameOf(const MountEntry& m) const {
 DriveAnswer LinuxDrives::Ask(DriveNumber number, const Drive&) {
   const MountEntry* m = FLetters.At(number);
   if (!m) return {};
-  if (FStatvfs) return {AskStatvfs(FStatvfs, m->mountPoint), std::nullopt, {}};
-  return {AskStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, m->mountPoint),
-          std::nullopt,
-          {}};
+  if (FStatvfs) return AnswerStatvfs(FStatvfs, m->mountPoint);
+  return AnswerStatvfs([](const char* path, struct statvfs* out) { return ::statvfs(path, out); }, m->mountPoint);
 }
 
 std::unique_ptr<DriveWorker> LinuxDrives::MakeWorker(DriveNumber number, const Drive&) {
@@ -189,7 +189,7 @@ std::unique_ptr<DriveWorker> LinuxDrives::MakeWorker(DriveNumber number, const D
   if (!m) return nullptr;
   if (!FStatvfs) return StatvfsChild::Open(m->mountPoint);
   return ThreadWorker::Open([statvfs = FStatvfs, path = m->mountPoint] {
-    return DriveAnswer{AskStatvfs(statvfs, path), {}, {}};
+    return AnswerStatvfs(statvfs, path);
   });
 }
 

@@ -60,6 +60,15 @@ bool ParseNumber(std::string_view s, Int& out) {
   return error == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
+bool HasOption(std::string_view options, std::string_view option) {
+  for (std::size_t start = 0; start <= options.size();) {
+    const std::size_t comma = std::min(options.find(',', start), options.size());
+    if (options.substr(start, comma - start) == option) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
 bool ParseLine(std::string_view line, MountEntry& entry) {
   // Fields are separated by single blanks; an empty field (an empty source) stays a field.
   std::vector<std::string_view> fields;
@@ -85,6 +94,7 @@ bool ParseLine(std::string_view line, MountEntry& entry) {
   entry.mountPoint = DecodeMountField(fields[4]);
   entry.fsType = DecodeMountField(separator[1]);
   entry.source = DecodeMountField(separator[2]);
+  entry.readOnly = HasOption(fields[5], "ro") || (fields.end() - separator > 3 && HasOption(separator[3], "ro"));
   return !entry.mountPoint.empty() && !entry.fsType.empty();
 }
 

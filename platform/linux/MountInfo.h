@@ -13,6 +13,7 @@ struct MountEntry {
   std::string mountPoint;
   std::string fsType;
   std::string source;
+  bool readOnly = false;  // "ro" among the mount's or the filesystem's options
 };
 
 // The entries of a mountinfo text, in table order (a later mount lies on top of an earlier one).

@@ -23,3 +23,12 @@ SpaceFigures AskStatvfs(const StatvfsFunction& statvfs, const std::string& path)
   if (statvfs(path.c_str(), &s) != 0) return {};
   return FiguresOf(s);
 }
+
+DriveAnswer AnswerStatvfs(const StatvfsFunction& statvfs, const std::string& path) {
+  struct statvfs s {};
+  DriveAnswer answer;
+  if (statvfs(path.c_str(), &s) != 0) return answer;
+  answer.figures = FiguresOf(s);
+  answer.readOnly = (s.f_flag & ST_RDONLY) != 0;
+  return answer;
+}

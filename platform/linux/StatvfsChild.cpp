@@ -91,7 +91,7 @@ std::optional<DriveAnswer> StatvfsChild::Take() {
   figures.f_frsize = answer.figures.f_frsize;
   figures.f_blocks = answer.figures.f_blocks;
   figures.f_bavail = answer.figures.f_bavail;
-  return DriveAnswer{FiguresOf(figures), std::nullopt, {}};
+  return DriveAnswer{FiguresOf(figures), std::nullopt, {}, (answer.figures.f_flags & ST_RDONLY) != 0};
 }
 
 bool StatvfsChild::Busy() {

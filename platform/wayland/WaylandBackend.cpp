@@ -275,6 +275,7 @@ WaylandBackend::WaylandBackend() : S(std::make_unique<WaylandState>()) {
   S->notifier = std::make_unique<DesktopNotifier>(*S->session, [this](const TNotice& n) {
     if (!S->noticeBox) {
       S->noticeBox = std::make_unique<WaylandNoticeBox>(*S);
+      S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->notifier->Act(n, action, {}); };
       S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
         if (S->accessibility) S->accessibility->SetAlert(text);
       };
@@ -493,7 +494,7 @@ std::optional<WindowEvent> WaylandBackend::WaitEvent(int timeoutMs) {
       const int due = int(std::clamp<long long>(ms, 0, 1 << 30));
       left = left < 0 ? due : std::min(left, due);
     }
-    std::vector<PollSource*> sources{S->session.get()};
+    std::vector<PollSource*> sources{S->session.get(), S->notifier.get()};
     if (accessibility) sources.push_back(&accessibility->Source());
     if (!DispatchWayland(*S, left, sources)) Lost(*S);
   }

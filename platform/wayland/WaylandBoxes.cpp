@@ -17,8 +17,8 @@ using Kind = WindowEvent::Kind;
 class WaylandBox {
  public:
   WaylandBox(WaylandState& s, std::string_view title, std::string_view message, ErrorBoxView::Icon icon,
-             xdg_toplevel* parent)
-      : S(s), FView(title, message, icon), FScale(NearestWholeScale(s.scale)), FBuffers(s.shm) {
+             xdg_toplevel* parent, std::vector<std::string> others = {})
+      : S(s), FView(title, message, icon, std::move(others)), FScale(NearestWholeScale(s.scale)), FBuffers(s.shm) {
     static const xdg_surface_listener surfaceListener{Configure};
     static const xdg_toplevel_listener toplevelListener{[](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
                                                         Closed, nullptr, nullptr};
@@ -53,23 +53,35 @@ class WaylandBox {
 
   wl_surface* WlSurface() const { return FSurface; }
 
-  // True once the event answered the box.
-  bool Handle(const WindowEvent& e) {
+  // True once the event answered the box (OK, a key that answers it, the compositor's close).
+  // `clicked`: set to the button beside OK that the event clicked, if any.
+  bool Handle(const WindowEvent& e, int* clicked = nullptr) {
     switch (e.kind) {
       case Kind::Close: return true;
       case Kind::KeyDown:
         return e.sysKey == XKB_KEY_Return || e.sysKey == XKB_KEY_KP_Enter || e.sysKey == XKB_KEY_Escape;
       case Kind::MouseDown:
-        if (e.button == TMouseButton::mbLeft && OnOk(e)) {
+        if (e.button != TMouseButton::mbLeft) return false;
+        if (OnOk(e)) {
           FTracking = true;
           Press(true);
+        } else if ((FTrackingOther = OtherAt(e)) >= 0) {
+          PressOther(FTrackingOther);
         }
         return false;
       case Kind::MouseMove:
         if (FTracking) Press(OnOk(e));
+        if (FTrackingOther >= 0) PressOther(OtherAt(e) == FTrackingOther ? FTrackingOther : -1);
         return false;
       case Kind::MouseUp:
-        if (!FTracking || e.button != TMouseButton::mbLeft) return false;
+        if (e.button != TMouseButton::mbLeft) return false;
+        if (FTrackingOther >= 0) {
+          if (clicked && OtherAt(e) == FTrackingOther) *clicked = FTrackingOther;
+          FTrackingOther = -1;
+          PressOther(-1);
+          return false;
+        }
+        if (!FTracking) return false;
         FTracking = false;
         if (OnOk(e)) return true;
         Press(false);
@@ -83,9 +95,21 @@ class WaylandBox {
   bool OnOk(const WindowEvent& e) const {
     return FView.OkButton().contains(ToDesign(ToDevice(e.x, S.scale), kScaleUnit), ToDesign(ToDevice(e.y, S.scale), kScaleUnit));
   }
+  int OtherAt(const WindowEvent& e) const {
+    const std::vector<Rect>& others = FView.OtherButtons();
+    for (std::size_t i = 0; i < others.size(); ++i)
+      if (others[i].contains(ToDesign(ToDevice(e.x, S.scale), kScaleUnit), ToDesign(ToDevice(e.y, S.scale), kScaleUnit)))
+        return int(i);
+    return -1;
+  }
   void Press(bool pressed) {
     if (FView.Pressed == pressed) return;
     FView.Pressed = pressed;
+    Paint();
+  }
+  void PressOther(int index) {
+    if (FView.PressedOther == index) return;
+    FView.PressedOther = index;
     Paint();
   }
   void Paint() {
@@ -124,6 +148,7 @@ class WaylandBox {
   zxdg_toplevel_decoration_v1* FDecoration = nullptr;
   bool FConfigured = false;
   bool FTracking = false;  // the left button went down on OK and is still held
+  int FTrackingOther = -1;  // or on this button beside it
 };
 
 void ShowWaylandErrorBox(WaylandState& s, std::string_view title, std::string_view message) {
@@ -169,9 +194,13 @@ std::string OneLine(std::string text) {
 
 void WaylandNoticeBox::Show(const TNotice& notice) {
   FKey = notice.key;
+  FNotice = notice;
   FText = OneLine(notice.text);
+  std::vector<std::string> captions;
+  for (const auto& action : notice.actions) captions.push_back(action.second);
   FBox.reset();  // a toplevel of a new size is a new box
-  FBox = std::make_unique<WaylandBox>(S, notice.title, notice.text, ErrorBoxView::Icon::Warning, nullptr);
+  FBox = std::make_unique<WaylandBox>(S, notice.title, notice.text, ErrorBoxView::Icon::Warning, nullptr,
+                                      std::move(captions));
   if (OnChange) OnChange(FText);
 }
 
@@ -180,7 +209,14 @@ void WaylandNoticeBox::Withdraw(std::string_view key) {
 }
 
 void WaylandNoticeBox::Handle(const WaylandEvent& e) {
-  if (FBox && e.surface == FBox->WlSurface() && FBox->Handle(e.event)) Close();
+  if (!FBox || e.surface != FBox->WlSurface()) return;
+  int clicked = -1;
+  if (FBox->Handle(e.event, &clicked)) {
+    Close();
+    return;
+  }
+  // Last: what the action does may show another notice in this box.
+  if (clicked >= 0 && OnAction) OnAction(FNotice, FNotice.actions[std::size_t(clicked)].first);
 }
 
 void WaylandNoticeBox::Close() {

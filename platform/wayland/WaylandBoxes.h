@@ -33,6 +33,9 @@ class WaylandNoticeBox {
   // Its text as a screen reader reads it, on one line.
   const std::string& Text() const { return FText; }
 
+  // A button beside OK was clicked: the notice shown and the button's action.
+  std::function<void(const TNotice&, const std::string&)> OnAction;
+
   // Its text as a screen reader reads it, each time it changes; nothing once it has closed.
   std::function<void(const std::optional<std::string>&)> OnChange;
 
@@ -42,5 +45,6 @@ class WaylandNoticeBox {
   WaylandState& S;
   std::unique_ptr<WaylandBox> FBox;
   std::string FKey;
+  TNotice FNotice;
   std::string FText;
 };

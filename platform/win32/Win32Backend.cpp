@@ -47,6 +47,29 @@ struct Win32State {
 
 namespace {
 
+// A click on a drive's warning: Disk Cleanup for that drive where the system has it, else the drive
+// in Explorer. `place` is "E:", as the drive list makes it; anything else opens nothing.
+void OpenCleanup(const std::string& place) {
+  if (place.size() != 2 || place[1] != ':' || place[0] < 'A' || place[0] > 'Z') return;
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length > 0 && length < MAX_PATH - 16) {
+    std::wstring program = std::wstring(system, length) + L"\\cleanmgr.exe";
+    std::wstring line = L"cleanmgr.exe /d " + std::wstring{wchar_t(place[0]), L':'};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      return;
+    }
+  }
+  const std::wstring root{wchar_t(place[0]), L':', L'\\'};
+  ShellExecuteW(nullptr, L"explore", root.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
 constexpr char kClassName[] = "Quenlow";
@@ -245,6 +268,7 @@ void HandlePaint(Win32State& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(s.window, &ps);
   const Rect asked{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
+  // In the pixels of what is shown: design pixels at a whole scale, the window's at any other.
   const Rect r = ToDesign(asked, Blocks(s.scale) * kScaleUnit).intersected(s.shown.bounds());
   if (!r.empty()) Blit(dc, s.shown, r, Blocks(s.scale));
   EndPaint(s.window, &ps);
@@ -362,7 +386,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       if (s.modal) RunModalStep(s);  // a tick posted before the loop ended is dropped
       return 0;
     case kNotifyAreaMessage:
-      if (Win32NotifyArea::IsActivation(lp)) {
+      if (Win32NotifyArea::IsMessageClick(lp) && s.notifyArea && s.notifyArea->Latest()) {
+        OpenCleanup(s.notifyArea->Latest()->place);
+      } else if (Win32NotifyArea::IsActivation(lp)) {
         if (IsIconic(s.window)) ShowWindow(s.window, SW_RESTORE);
         SetForegroundWindow(s.window);
       }

@@ -49,16 +49,18 @@ SpaceFigures AskDiskFreeSpace(Win32Drives::DiskFreeSpaceEx diskFreeSpaceEx, cons
 struct Volume {
   std::string label;
   std::string serial;
+  bool readOnly = false;  // FILE_READ_ONLY_VOLUME
 };
 
 Volume AskVolume(DriveNumber drive) {
   const wchar_t root[] = {wchar_t(DriveLetter(drive)), L':', L'\\', L'\0'};
   wchar_t label[MAX_PATH + 1];
   DWORD serial = 0;
-  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, &serial, nullptr, nullptr, nullptr, 0)) return {};
+  DWORD flags = 0;
+  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, &serial, nullptr, &flags, nullptr, 0)) return {};
   char hex[9];
   std::snprintf(hex, sizeof(hex), "%08lX", static_cast<unsigned long>(serial));
-  return {Utf8FromWide(label), hex};
+  return {Utf8FromWide(label), hex, (flags & FILE_READ_ONLY_VOLUME) != 0};
 }
 
 // What the drive's entry shows after "x:". A removable drive's label is asked too: the query runs
@@ -122,11 +124,13 @@ class LetterQuery {
       const Volume volume = AskVolume(FDrive);
       FName = std::string{char(letter - 'A' + 'a'), ':'} + NameSuffix(FDrive, *type, volume);
       FVolume = volume.serial;
+      FReadOnly = volume.readOnly;
     }
     FType = type;
     FAnswering = answers;
     answer.view = DriveView{*type, FName};
     answer.volume = FVolume;
+    answer.readOnly = FReadOnly;
     return answer;
   }
 
@@ -138,6 +142,7 @@ class LetterQuery {
   bool FAnswering = false;
   std::string FName;
   std::string FVolume;  // the serial number, asked with the name
+  bool FReadOnly = false;
 };
 
 }  // namespace
@@ -149,7 +154,8 @@ Win32Drives::Win32Drives(Win32DrivesOptions options)
 bool Win32Drives::Update(Layout& layout) {
   // The letters stay; what is at each one only its worker finds out.
   if (layout[kFirstDrive]) return false;
-  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d) layout[d] = Drive{std::string(1, DriveLetter(d)), true, {}};
+  for (DriveNumber d = kFirstDrive; d <= kLastDrive; ++d)
+    layout[d] = Drive{std::string(1, DriveLetter(d)), true, {}, std::string{DriveLetter(d), ':'}, false};
   return true;
 }
 

@@ -120,3 +120,5 @@ bool Win32NotifyArea::IsActivation(LPARAM lparam) {
   const UINT event = LOWORD(lparam);
   return event == WM_LBUTTONUP || event == NIN_SELECT || event == NIN_KEYSELECT;
 }
+
+bool Win32NotifyArea::IsMessageClick(LPARAM lparam) { return LOWORD(lparam) == NIN_BALLOONUSERCLICK; }

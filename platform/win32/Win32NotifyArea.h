@@ -34,6 +34,10 @@ class Win32NotifyArea {
 
   // Whether the callback message's lParam says the user clicked the icon or chose it by keyboard.
   static bool IsActivation(LPARAM lparam);
+  // Whether it says the user clicked the message (the balloon) itself.
+  static bool IsMessageClick(LPARAM lparam);
+  // The notice whose message shows last; null when none stands.
+  const TNotice* Latest() const { return FStanding.empty() ? nullptr : &FStanding.back(); }
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;

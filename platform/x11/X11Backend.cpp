@@ -108,6 +108,13 @@ void SetSizeHints(X11State& s, int left, int top, int width, int height) {
   s.hintedWidth = width;
 }
 
+// A client size of the program's in the window's pixels: at least one pixel of the program's, at
+// most the largest size X allows, in whole blocks.
+int WindowPixels(const X11State& s, int size) {
+  const int block = Blocks(s.scale);
+  return std::min(ToDevice(std::max(1, size), s.scale), MaxClientHeight / block * block);
+}
+
 void ReadFrameExtents(X11State& s) {
   Atom type = 0;
   int format = 0;
@@ -370,8 +377,8 @@ bool X11Backend::Create(int left, int top, int clientWidth, int clientHeight, st
   assert(!S->window && "the main window is made once");
   if (!Connect()) return false;
 
-  clientWidth = ToDevice(std::max(1, clientWidth), S->scale);
-  clientHeight = std::min(ToDevice(std::max(1, clientHeight), S->scale), MaxClientHeight / Blocks(S->scale) * Blocks(S->scale));
+  clientWidth = WindowPixels(*S, clientWidth);
+  clientHeight = WindowPixels(*S, clientHeight);
   S->window = CreateTopLevel(*S, Rect::FromSize(left, top, clientWidth, clientHeight), MainEvents);
   S->width = clientWidth;
   S->height = clientHeight;
@@ -405,8 +412,8 @@ void X11Backend::Show() {
 
 void X11Backend::SetClientSize(int clientWidth, int clientHeight) {
   if (!S->window) return;
-  clientWidth = ToDevice(std::max(1, clientWidth), S->scale);
-  clientHeight = std::min(ToDevice(std::max(1, clientHeight), S->scale), MaxClientHeight / Blocks(S->scale) * Blocks(S->scale));
+  clientWidth = WindowPixels(*S, clientWidth);
+  clientHeight = WindowPixels(*S, clientHeight);
   // The hints go first: a window manager holds the window to the width they pin.
   if (clientWidth != S->hintedWidth)
     SetSizeHints(*S, S->clientOrigin.x, S->clientOrigin.y, clientWidth, clientHeight);
@@ -449,7 +456,7 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
     }
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    std::vector<PollSource*> sources{S->session.get()};
+    std::vector<PollSource*> sources{S->session.get(), S->notifier.get()};
     if (accessibility) sources.push_back(&accessibility->Source());
     WaitReadable(S->display, left, sources);
   }
@@ -485,6 +492,7 @@ void X11Backend::ShowNoticeBox(const TNotice& notice) {
   }
   if (!S->noticeBox) {
     S->noticeBox = std::make_unique<X11NoticeBox>(*S);
+    S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->notifier->Act(n, action, {}); };
     S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
       if (S->accessibility) S->accessibility->SetAlert(text);
     };

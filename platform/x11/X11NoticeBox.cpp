@@ -32,8 +32,12 @@ X11NoticeBox::~X11NoticeBox() {
 void X11NoticeBox::Show(const TNotice& notice) {
   const int n = NearestWholeScale(S.scale);  // the box is drawn in blocks
   FKey = notice.key;
+  FNotice = notice;
   FText = OneLine(notice.text);
-  FView = std::make_unique<ErrorBoxView>(notice.title, notice.text, ErrorBoxView::Icon::Warning);
+  std::vector<std::string> captions;
+  for (const auto& action : notice.actions) captions.push_back(action.second);
+  FView = std::make_unique<ErrorBoxView>(notice.title, notice.text, ErrorBoxView::Icon::Warning, std::move(captions));
+  FTrackingOther = -1;
   FImage = std::make_unique<X11Image>(S.display, S.visual, S.depth, S.allowShm, n, S.allowRender);
   FTracking = false;
   const int width = FView->Width() * n, height = FView->Height() * n;
@@ -81,8 +85,18 @@ void X11NoticeBox::Paint() {
   FImage->Put(FWindow, FGc, surface.bounds());
 }
 
+// The box is drawn in blocks of the whole scale nearest the window's.
+int X11NoticeBox::BlockScale() const { return NearestWholeScale(S.scale) * kScaleUnit; }
+
 bool X11NoticeBox::OnOk(int x, int y) const {
-  return FView->OkButton().contains(ToDesign(x, NearestWholeScale(S.scale) * kScaleUnit), ToDesign(y, NearestWholeScale(S.scale) * kScaleUnit));
+  return FView->OkButton().contains(ToDesign(x, BlockScale()), ToDesign(y, BlockScale()));
+}
+
+int X11NoticeBox::OtherAt(int x, int y) const {
+  const std::vector<Rect>& others = FView->OtherButtons();
+  for (std::size_t i = 0; i < others.size(); ++i)
+    if (others[i].contains(ToDesign(x, BlockScale()), ToDesign(y, BlockScale()))) return int(i);
+  return -1;
 }
 
 void X11NoticeBox::Close(bool destroyed) {
@@ -105,12 +119,15 @@ bool X11NoticeBox::Handle(const XEvent& e) {
   switch (e.type) {
     case ExposeEvent: {
       const XExposeEvent& x = e.xexpose;
-      FImage->Put(FWindow, FGc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), NearestWholeScale(S.scale) * kScaleUnit));
+      FImage->Put(FWindow, FGc, ToDesign(Rect::FromSize(x.x, x.y, x.width, x.height), BlockScale()));
       break;
     }
     case ButtonPress:
       if (e.xbutton.button == Button1 && OnOk(e.xbutton.x, e.xbutton.y)) {
         FTracking = FView->Pressed = true;
+        Paint();
+      } else if (e.xbutton.button == Button1 && (FTrackingOther = OtherAt(e.xbutton.x, e.xbutton.y)) >= 0) {
+        FView->PressedOther = FTrackingOther;
         Paint();
       }
       break;
@@ -118,9 +135,23 @@ bool X11NoticeBox::Handle(const XEvent& e) {
       if (FTracking && FView->Pressed != OnOk(e.xmotion.x, e.xmotion.y)) {
         FView->Pressed = !FView->Pressed;
         Paint();
+      } else if (FTrackingOther >= 0) {
+        const int pressed = OtherAt(e.xmotion.x, e.xmotion.y) == FTrackingOther ? FTrackingOther : -1;
+        if (pressed != FView->PressedOther) {
+          FView->PressedOther = pressed;
+          Paint();
+        }
       }
       break;
     case ButtonRelease:
+      if (FTrackingOther >= 0 && e.xbutton.button == Button1) {
+        const int clicked = OtherAt(e.xbutton.x, e.xbutton.y) == FTrackingOther ? FTrackingOther : -1;
+        FTrackingOther = FView->PressedOther = -1;
+        Paint();
+        // Last: what the action does may show another notice in this box.
+        if (clicked >= 0 && OnAction) OnAction(FNotice, FNotice.actions[std::size_t(clicked)].first);
+        break;
+      }
       if (FTracking && e.xbutton.button == Button1) {
         FTracking = false;
         if (OnOk(e.xbutton.x, e.xbutton.y)) {

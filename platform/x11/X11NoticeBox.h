@@ -32,20 +32,27 @@ class X11NoticeBox {
   // Its text as a screen reader reads it, on one line.
   const std::string& Text() const { return FText; }
 
+  // A button beside OK was clicked: the notice shown and the button's action.
+  std::function<void(const TNotice&, const std::string&)> OnAction;
+
   // Its text as a screen reader reads it, each time it changes; nothing once it has closed.
   std::function<void(const std::optional<std::string>&)> OnChange;
 
  private:
   void Paint();
+  int BlockScale() const;
   bool OnOk(int x, int y) const;
+  int OtherAt(int x, int y) const;  // the other button there, or -1
   void Close(bool destroyed = false);
 
   X11State& S;
   Window FWindow = 0;
   GC FGc = nullptr;
   std::string FKey;
+  TNotice FNotice;
   std::string FText;
   std::unique_ptr<ErrorBoxView> FView;
   std::unique_ptr<X11Image> FImage;
   bool FTracking = false;  // the left button went down on OK and is still held
+  int FTrackingOther = -1;  // or on this other button
 };

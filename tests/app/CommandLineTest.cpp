@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "survey/DriveWarnings.h"
+#include "tests/support/Units.h"
 
 namespace {
 
@@ -93,6 +94,37 @@ TEST(CommandLine, ABadWarningLevelIsOneLineAndStatusTwo) {
     const Answer a = Ask(args);
     EXPECT_EQ(a.status, 2) << args.back();
     EXPECT_EQ(a.out, "");
+    EXPECT_EQ(std::count(a.err.begin(), a.err.end(), '\n'), 1) << a.err;
+    EXPECT_EQ(a.err.find('\x1b'), std::string::npos) << "the argument is never echoed raw";
+  }
+}
+
+TEST(CommandLine, TheWarningAmountIsASizeOrOff) {
+  const struct {
+    std::vector<const char*> args;
+    std::optional<std::int64_t> warnBelow;
+    std::optional<int> warnAt;
+  } good[] = {
+      {{}, std::nullopt, std::nullopt},
+      {{"--warn-below", "500M"}, 500 * MB, std::nullopt},
+      {{"--warn-below=10G"}, std::int64_t(10) << 30, std::nullopt},
+      {{"--warn-below", "off", "--warn-at", "90"}, kAmountOff, 90},
+      {{"--warn-at=97", "--warn-below", "1T"}, std::int64_t(1) << 40, 97},
+  };
+  for (const auto& c : good) {
+    const Answer a = Ask(c.args);
+    EXPECT_FALSE(a.status.has_value()) << a.err;
+    EXPECT_EQ(a.options.warnBelow, c.warnBelow) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(a.options.warnAt, c.warnAt) << (c.args.empty() ? "" : c.args.back());
+  }
+  const std::vector<std::vector<const char*>> bad = {
+      {"--warn-below"}, {"--warn-below", "10"}, {"--warn-below", "0G"}, {"--warn-below", "-1G"},
+      {"--warn-below", "10X"}, {"--warn-below", "99999999T"}, {"--warn-below="}, {"--warn-belowx=1G"},
+      {"--warn-below", "10G", "extra"}, {"--warn-below", "\x1b[2J"},
+  };
+  for (const auto& args : bad) {
+    const Answer a = Ask(args);
+    EXPECT_EQ(a.status, 2) << args.back();
     EXPECT_EQ(std::count(a.err.begin(), a.err.end(), '\n'), 1) << a.err;
     EXPECT_EQ(a.err.find('\x1b'), std::string::npos) << "the argument is never echoed raw";
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@ namespace {
 
 TEST(Settings, TheFileSetsTheWarningLevelAndEachBadLineIsToldAndIgnored) {
   const char* kPath = "/home/u/.config/quenlow/quenlow.conf";
-  constexpr std::string_view notSetting = "not a setting (the file takes \"warn-at = PERCENT\"); line ignored";
+  constexpr std::string_view notSetting =
+      "not a setting (the file takes \"warn-at = PERCENT\", \"warn-below = SIZE\" and \"ignore = PLACE\"); line "
+      "ignored";
   constexpr std::string_view badValue = "warn-at takes a percent from 50 to 100, or off; line ignored";
   struct Problem {
     int line;
@@ -61,6 +64,68 @@ TEST(Settings, AFileThatCannotBeReadIsToldAndTheDefaultsHold) {
   EXPECT_EQ(s.problems,
             std::vector<std::string>{"quenlow: /c/quenlow.conf: cannot be read (Permission denied); defaults used"});
   EXPECT_EQ(LoadSettings({"/c/quenlow.conf", "warn-at = 70", ""}).warnAt, 70);
+}
+
+TEST(Settings, TheAmountAndTheIgnoredDrivesAreSetAndTheirBadLinesTold) {
+  const char* kPath = "/c/quenlow.conf";
+  const std::string badSize =
+      "quenlow: /c/quenlow.conf:1: warn-below takes a size such as 500M, 10G or 1T, or off; line ignored";
+  const std::string badPlace =
+      "quenlow: /c/quenlow.conf:1: ignore takes a mount point such as /media/u/DISC, or a drive letter such as E:; "
+      "line ignored";
+  const struct {
+    const char* text;
+    std::int64_t warnBelow;
+    std::vector<std::string> ignore;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", kDefaultWarnBelow, {}, {}},
+      {"warn-below = 500M", 500 * 1024 * 1024, {}, {}},
+      {"warn-below = 2g", std::int64_t(2) << 30, {}, {}},
+      {"warn-below = 1TB", std::int64_t(1) << 40, {}, {}},
+      {"warn-below = 64KiB", 64 * 1024, {}, {}},
+      {"warn-below = off", kAmountOff, {}, {}},
+      {"warn-below = 10", kDefaultWarnBelow, {}, {badSize}},
+      {"warn-below = 0G", kDefaultWarnBelow, {}, {badSize}},
+      {"warn-below = 1.5G", kDefaultWarnBelow, {}, {badSize}},
+      {"warn-below = 10 G", kDefaultWarnBelow, {}, {badSize}},
+      {"warn-below = 9999999999T", kDefaultWarnBelow, {}, {badSize}},
+      {"ignore = /media/u/BIG DISK\nignore = E:\nignore=f:\\\n# ignore = /x\n",
+       kDefaultWarnBelow,
+       {"/media/u/BIG DISK", "E:", "f:\\"},
+       {}},
+      {"ignore = media/u/BIG", kDefaultWarnBelow, {}, {badPlace}},
+      {"ignore =", kDefaultWarnBelow, {}, {badPlace}},
+      {"ignore = EE:", kDefaultWarnBelow, {}, {badPlace}},
+  };
+  for (const auto& c : cases) {
+    const Settings s = ParseSettings(c.text, kPath);
+    EXPECT_EQ(s.warnBelow, c.warnBelow) << c.text;
+    EXPECT_EQ(s.ignore, c.ignore) << c.text;
+    EXPECT_EQ(s.problems, c.problems) << c.text;
+  }
+}
+
+// A file that is not a settings file at all is told in a few lines, not one for each of its lines.
+TEST(Settings, AFileOfNoSettingsIsToldInAFewLines) {
+  std::string noise;
+  unsigned seed = 29;
+  for (int i = 0; i < 100 * 1024; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise.push_back(char(seed >> 16));
+  }
+  const Settings s = ParseSettings(noise, "/c/quenlow.conf");
+  const std::size_t lines = std::size_t(std::count(noise.begin(), noise.end(), '\n'));
+  ASSERT_GT(lines, 100u);
+  ASSERT_EQ(s.problems.size(), kProblemsTold + 1) << "the first few, then a count of the rest";
+  for (std::size_t i = 0; i < kProblemsTold; ++i) EXPECT_TRUE(s.problems[i].starts_with("quenlow: /c/quenlow.conf:"));
+  EXPECT_TRUE(s.problems.back().starts_with("quenlow: /c/quenlow.conf: ")) << s.problems.back();
+  EXPECT_TRUE(s.problems.back().ends_with(" more bad lines ignored")) << s.problems.back();
+
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += "bad\n";
+  EXPECT_EQ(ParseSettings(six, "/c/q.conf").problems.back(), "quenlow: /c/q.conf: 1 more bad line ignored");
+  EXPECT_EQ(ParseSettings(six.substr(4), "/c/q.conf").problems.size(), 5u) << "five bad lines are all told";
 }
 
 }  // namespace

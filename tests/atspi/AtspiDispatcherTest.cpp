@@ -47,7 +47,22 @@ class AtspiDispatcherTest : public ::testing::Test {
     gauge->SetMaxValue(200);
     gauge->SetProgress(50);
     dispatcher.busName = ":1.7";
-    dispatcher.Screen = [] { return AtspiScreen{{100, 50}, 240}; };
+    dispatcher.Screen = [this] { return AtspiScreen{{100, 50}, screenScale}; };
+  }
+
+  int screenScale = 240;
+
+  // GetExtents of the control in screen coordinates.
+  Rect ScreenExtents(const TControl* control) {
+    DBusMessage* m = Call(Path(control), Component, "GetExtents", [](DBusWriter& w) { w.UInt32(0); });
+    DBusMessageIter it = Body(m), s;
+    dbus_message_iter_recurse(&it, &s);
+    int box[4];
+    for (int& v : box) {
+      dbus_message_iter_get_basic(&s, &v);
+      dbus_message_iter_next(&s);
+    }
+    return Rect::FromSize(box[0], box[1], box[2], box[3]);
   }
 
   // The answer to one call; `args` writes its arguments.
@@ -144,17 +159,31 @@ TEST_F(AtspiDispatcherTest, TheTreeFromTheApplicationDownWithRolesNamesAndRelati
   EXPECT_EQ(Reference(targets), ":1.7 " + Path(sizeLabel));
 }
 
+// Between whole scales too the extents are the screen's pixels by the rule the window is drawn by,
+// and a point there finds the control drawn under it.
+TEST_F(AtspiDispatcherTest, ExtentsAreTheScreensPixelsAtEveryScale) {
+  struct Case {
+    int scale;
+    Rect screen;  // the label at (9, 9, 39, 22) of the form, on the screen
+    Point inValue;  // a screen point inside the value label's span, past the size label
+  };
+  const Case cases[] = {{120, {109, 59, 139, 72}, {150, 62}},
+                        {150, {111, 61, 149, 78}, {165, 65}},
+                        {180, {114, 64, 159, 83}, {175, 70}},
+                        {210, {116, 66, 168, 89}, {190, 75}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    screenScale = c.scale;
+    EXPECT_EQ(ScreenExtents(sizeLabel), c.screen);
+    DBusMessage* hit = Call(Path(panel), Component, "GetAccessibleAtPoint",
+                            [&](DBusWriter& w) { w.Int32(c.inValue.x).Int32(c.inValue.y).UInt32(0); });
+    EXPECT_EQ(Reference(Body(hit)), ":1.7 " + Path(sizeValue));
+  }
+}
+
 TEST_F(AtspiDispatcherTest, ExtentsValueAndTextAsAScreenReaderAsks) {
   // At scale 2 with the client area at (100, 50): the label at (9, 9) of the form is 60 x 13.
-  DBusMessage* m = Call(Path(sizeLabel), Component, "GetExtents", [](DBusWriter& w) { w.UInt32(0); });
-  DBusMessageIter it = Body(m), s;
-  dbus_message_iter_recurse(&it, &s);
-  int box[4];
-  for (int& v : box) {
-    dbus_message_iter_get_basic(&s, &v);
-    dbus_message_iter_next(&s);
-  }
-  EXPECT_EQ(Rect::FromSize(box[0], box[1], box[2], box[3]), Rect::FromSize(118, 68, 60, 26));
+  EXPECT_EQ(ScreenExtents(sizeLabel), Rect::FromSize(118, 68, 60, 26));
 
   dbus_bool_t inside = FALSE;
   ASSERT_TRUE(dbus_message_get_args(Call(Path(sizeLabel), Component, "Contains",

@@ -1,5 +1,5 @@
 // The running program as a screen reader finds it on the accessibility bus: its tree, with the
-// figures and places the window shows, at scale 1 and 2; a new drive after F5 and the events that
+// figures and places the window shows, at scales 1, 2 and 1.5; a new drive after F5 and the events that
 // say so; nothing registered while accessibility is off; registering again when the registry or
 // the whole bus comes back.
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "tests/platform/MountHelpers.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/HeldClock.h"
@@ -136,14 +137,17 @@ class AccessibilityTest : public ::testing::Test {
     return mountPoint;
   }
 
-  void Start(int scale = 1, QuenlowProcess::Environment environment = {}) {
+  void Start(const std::string& scale = "1", QuenlowProcess::Environment environment = {}) {
     if (FProgram) {
       FProgram.reset();
       // Its window goes once the server has seen the program end: the new one is not that one.
       ASSERT_TRUE(WaitFor([&] { return FindQuenlowWindow(FDisplay) == 0; }, 10s)) << "the window stayed";
     }
-    environment.emplace_back("QUENLOW_SCALE", std::to_string(scale));
-    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), environment);
+    environment.emplace_back("QUENLOW_SCALE", scale);
+    environment.emplace_back("DISPLAY", FServer.Name());
+    // On this machine's drives, whose fullness is not the test's: no warnings.
+    FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{kBin + "/quenlow", "--warn-at", "off"},
+                                                environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, 10s)) << "no window appeared";
   }
   // The window's client area on the screen.
@@ -211,7 +215,7 @@ std::vector<std::pair<std::string, Rect>> Places(const std::vector<Node>& nodes)
   return places;
 }
 
-TEST_F(AccessibilityTest, TheTreeShowsTheDrivesWithTheirFiguresAndPlacesAtScaleOneAndTwo) {
+TEST_F(AccessibilityTest, TheTreeShowsTheDrivesWithTheirFiguresAndPlacesAtEachScale) {
   NeedMounts();
   TempDir dir;
   const std::string mountPoint = MakeMount(dir, "usb");
@@ -221,8 +225,12 @@ TEST_F(AccessibilityTest, TheTreeShowsTheDrivesWithTheirFiguresAndPlacesAtScaleO
   ASSERT_FALSE(d.size.empty()) << "the survey did not find the mounted image as drive D";
 
   std::vector<std::pair<std::string, Rect>> atScale1;
-  for (int scale : {1, 2}) {
-    SCOPED_TRACE("scale " + std::to_string(scale));
+  struct Scale {
+    const char* name;
+    int n;  // 120ths
+  };
+  for (const auto& [scale, n] : {Scale{"1", 120}, Scale{"2", 240}, Scale{"1.5", 180}}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
     Start(scale);
     const std::vector<Node> nodes = Tree();
     ASSERT_GE(nodes.size(), 2u) << "the program did not register";
@@ -255,7 +263,7 @@ TEST_F(AccessibilityTest, TheTreeShowsTheDrivesWithTheirFiguresAndPlacesAtScaleO
     }
 
     const std::vector<std::pair<std::string, Rect>> places = Places(nodes);
-    if (scale == 1) {
+    if (n == kScaleUnit) {
       atScale1 = places;
       continue;
     }
@@ -263,8 +271,7 @@ TEST_F(AccessibilityTest, TheTreeShowsTheDrivesWithTheirFiguresAndPlacesAtScaleO
     for (std::size_t i = 0; i < places.size(); ++i) {
       const auto& [role, r] = atScale1[i];
       EXPECT_EQ(places[i].first, role) << i;
-      EXPECT_EQ(places[i].second, Rect::FromSize(r.left * 2, r.top * 2, r.width() * 2, r.height() * 2))
-          << i << " " << role;
+      EXPECT_EQ(places[i].second, ToDevice(r, n)) << i << " " << role;
     }
   }
 }
@@ -346,7 +353,7 @@ TEST_F(AccessibilityTest, AKeyTheScreenReaderTakesNeverReachesTheWindow) {
   TempDir dir;
   ASSERT_TRUE(FBus->StartLauncher(FServer.Name(), true));
   HeldClock clock;  // so that only F5 surveys
-  Start(1, clock.Environment());
+  Start("1", clock.Environment());
   ASSERT_GE(Tree().size(), 2u) << "the program did not register";
   const std::string usb = MakeMount(dir, "usb");
   if (usb.empty()) GTEST_SKIP() << "no loop device to mount an image on";

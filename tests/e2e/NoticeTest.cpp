@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -36,15 +37,17 @@ using namespace std::chrono_literals;
 
 
 // A loop-mounted ext4 image with no blocks kept for root, so that its used share is what a file
-// in it takes.
+// in it takes. A large one is sparse: only what its filesystem writes takes room.
 class Drive {
  public:
-  Drive(const TempDir& dir, const std::string& name) : FMount(dir.Subdir(name)) {
+  Drive(const TempDir& dir, const std::string& name, const std::string& size = "256M") : FMount(dir.Subdir(name)) {
     const std::string image = dir.path() + "/" + name + ".img";
-    FMade = Shell("truncate -s 256M '" + image + "' && mkfs.ext4 -q -F -m 0 '" + image + "' && mount -o loop '" +
-                  image + "' '" + FMount + "'");
+    FMade = Shell("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F -m 0 -E lazy_itable_init=1," +
+                  "lazy_journal_init=1 '" + image + "' && mount -o loop '" + image + "' '" + FMount + "'");
   }
   bool Made() const { return FMade; }
+  const std::string& Path() const { return FMount; }
+  bool MakeReadOnly() { return Shell("mount -o remount,ro '" + FMount + "'"); }
   // The figure its gauge draws.
   int Percent() const {
     struct statvfs s {};
@@ -87,28 +90,45 @@ class NoticeTest : public ::testing::Test {
     ASSERT_NE(FDisplay, nullptr);
     ASSERT_EQ(FBus.StartSession(), "");
     FLog = FDir->path() + "/notifications.log";
-    FDaemon = std::make_unique<QuenlowProcess>(std::vector<std::string>{
-        "/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog});
-    ASSERT_TRUE(WaitFor(
-        [] {
-          return AccessibilityBus::Run(
-                     "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-                     "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications")
-                     .find("boolean true") != std::string::npos;
-        },
-        kPatience))
+    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+  }
+  // The notification daemon, with its own capabilities or those given (blank-separated).
+  void StartDaemon(const std::string& capabilities = "") {
+    std::vector<std::string> command{"/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon",
+                                     "-l", FLog};
+    if (!capabilities.empty()) command.insert(command.end(), {"-p", "{\"capabilities\": \"" + capabilities + "\"}"});
+    FDaemon.reset();
+    ASSERT_TRUE(WaitFor([] { return !NameOwned("org.freedesktop.Notifications"); }, kPatience));
+    FDaemon = std::make_unique<QuenlowProcess>(command);
+    ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.Notifications"); }, kPatience))
         << "the notification daemon did not start";
+  }
+  static bool NameOwned(const std::string& name) {
+    return AccessibilityBus::Run(
+               "dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+               "org.freedesktop.DBus.NameHasOwner string:" +
+               name)
+               .find("boolean true") != std::string::npos;
+  }
+  // The daemon emits ActionInvoked for notification `id`, as when the user picks `action`.
+  static bool Invoke(unsigned id, const std::string& action) {
+    return Shell("/usr/bin/python3 -c \"import dbus; o = dbus.SessionBus().get_object("
+                 "'org.freedesktop.Notifications', '/org/freedesktop/Notifications'); "
+                 "o.EmitSignal('org.freedesktop.Notifications', 'ActionInvoked', 'us', [dbus.UInt32(" +
+                 std::to_string(id) + "), '" + action + "'], dbus_interface='org.freedesktop.DBus.Mock')\"");
   }
   void TearDown() override {
     FProgram.reset();
+    FFileManager.reset();
     FDaemon.reset();
     if (FDisplay) XCloseDisplay(FDisplay);
   }
 
   // The program on a held clock, so that only a click surveys.
-  void Start(std::vector<std::string> arguments = {}) {
+  void Start(std::vector<std::string> arguments = {}, const QuenlowProcess::Environment& more = {}) {
     arguments.insert(arguments.begin(), kBin + "/quenlow");
     QuenlowProcess::Environment environment = FClock.Environment();
+    environment.insert(environment.end(), more.begin(), more.end());
     environment.insert(environment.begin(), {"DISPLAY", FServer.Name()});
     FProgram = std::make_unique<QuenlowProcess>(arguments, environment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
@@ -163,6 +183,15 @@ class NoticeTest : public ::testing::Test {
                    .find("method return") != std::string::npos;
   }
   std::vector<std::string> Notified() const { return DaemonCallsIn(FLog, "Notify"); }
+  // Once the program has told all it had to tell: one warning, of the drive at `letter`.
+  void ExpectOnlyTheWarningOf(char letter) {
+    ASSERT_TRUE(WaitFor([&] { return !Notified().empty(); }, kPatience)) << "no warning came";
+    ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+    ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+    ASSERT_EQ(Notified().size(), 1u) << ::testing::PrintToString(Notified());
+    EXPECT_NE(Notified()[0].find(std::string("\"Drive ") + letter + ": is almost full\""), std::string::npos)
+        << Notified()[0];
+  }
   std::vector<std::string> Closed() const { return DaemonCallsIn(FLog, "CloseNotification"); }
   bool NotifiedCount(std::size_t count) {
     return WaitFor([&] { return Notified().size() >= count; }, kPatience) && Notified().size() == count;
@@ -177,6 +206,7 @@ class NoticeTest : public ::testing::Test {
     return true;
   }
 
+  std::unique_ptr<QuenlowProcess> FFileManager;
   Xvfb FServer;
   Display* FDisplay = nullptr;
   AccessibilityBus FBus;
@@ -261,6 +291,136 @@ TEST_F(NoticeTest, WithWarningsOffAFullDriveTellsNothing) {
   ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
   ASSERT_TRUE(Settled()) << "the program's session link did not answer";
   EXPECT_EQ(Notified(), std::vector<std::string>{});
+}
+
+// A drive mounted read-only and a large one filled on purpose raise nothing; a small one as full
+// beside them warns, which shows that the pass reached them all.
+TEST_F(NoticeTest, ReadOnlyAndLargeDrivesFilledOnPurposeRaiseNoWarning) {
+  Drive readOnly(*FDir, "d"), large(*FDir, "e", "1200G"), small(*FDir, "f");
+  if (!readOnly.Made() || !large.Made() || !small.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(readOnly.FillTo(0.985), 98);
+  ASSERT_TRUE(readOnly.MakeReadOnly());
+  ASSERT_EQ(large.FillTo(0.965), 96);
+  ASSERT_EQ(small.FillTo(0.985), 98);
+  Start();
+  Survey();
+  ExpectOnlyTheWarningOf('F');
+}
+
+// An ignored mount point stays quiet; the amount given on the command line is what counts.
+TEST_F(NoticeTest, AnIgnoredDriveAndOneWithMoreThanTheAmountFreeRaiseNoWarning) {
+  Drive ignored(*FDir, "d"), roomy(*FDir, "e"), full(*FDir, "f");
+  if (!ignored.Made() || !roomy.Made() || !full.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(ignored.FillTo(0.995), 99);
+  ASSERT_EQ(roomy.FillTo(0.955), 95);  // about 11 MB free
+  ASSERT_EQ(full.FillTo(0.985), 98);   // about 4 MB free
+  const std::string config = FDir->Subdir("config");
+  std::ofstream(FDir->Subdir("config/quenlow") + "/quenlow.conf") << "ignore = " << ignored.Path() << "\n";
+  Start({"--warn-below", "8M"}, {{"XDG_CONFIG_HOME", config}});
+  Survey();
+  ExpectOnlyTheWarningOf('F');
+}
+
+// A mount point with markup's characters goes out escaped to a server that reads markup; a server
+// without actions gets none, and a trash that holds nothing is not named.
+TEST_F(NoticeTest, AMountPointWithMarkupCharactersGoesOutEscapedAndNoActionsToAServerWithout) {
+  Drive d(*FDir, "R&D<b>");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_NE(Notified()[0].find("/R&amp;D&lt;b&gt;\n"), std::string::npos) << Notified()[0];
+  EXPECT_EQ(Notified()[0].find("R&D<b>"), std::string::npos) << Notified()[0];
+  EXPECT_NE(Notified()[0].find("used)\" [] {"), std::string::npos) << Notified()[0];
+}
+
+// A stick whose trash holds 100 MB, one link in it leading out: the warning names the trash and
+// offers its actions; a click opens the drive's folder in the file manager; emptying the trash
+// frees it, says so, and leaves what the link leads to whole.
+TEST_F(NoticeTest, TheWarningNamesTheTrashOpensTheDriveAndEmptiesTheTrashOnly) {
+  ASSERT_NO_FATAL_FAILURE(StartDaemon("body body-markup actions"));
+  const std::string fileManagerLog = FDir->path() + "/filemanager.log";
+  FFileManager = std::make_unique<QuenlowProcess>(std::vector<std::string>{
+      "/usr/bin/python3", "-m", "dbusmock", "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "-l", fileManagerLog});
+  ASSERT_TRUE(WaitFor([] { return NameOwned("org.freedesktop.FileManager1"); }, kPatience));
+  ASSERT_TRUE(Shell("dbus-send --session --print-reply --dest=org.freedesktop.FileManager1 "
+                    "/org/freedesktop/FileManager1 org.freedesktop.DBus.Mock.AddMethod "
+                    "string:org.freedesktop.FileManager1 string:ShowFolders string:ass string: string:"));
+
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  const std::string trash = d.Path() + "/.Trash-" + std::to_string(getuid());
+  const std::string outside = FDir->Subdir("mine");
+  ASSERT_TRUE(Shell("mkdir -p '" + trash + "/files' '" + trash + "/info' && fallocate -l 100M '" + trash +
+                    "/files/film.mkv' && ln -s '" +
+                    outside + "' '" + trash + "/files/link out' && fallocate -l 1M '" + outside + "/precious'"));
+  std::ofstream(trash + "/info/film.mkv.trashinfo") << "[Trash Info]\nPath=/film.mkv\n";
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start();
+  ASSERT_TRUE(NotifiedCount(1));
+  const std::string warning = Notified()[0];
+  EXPECT_NE(warning.find("\n100 MB of it is in the trash\""), std::string::npos) << warning;
+  EXPECT_NE(warning.find("\"default\", \"Open\""), std::string::npos) << warning;
+  EXPECT_NE(warning.find("\"empty-trash\", \"Empty Trash\""), std::string::npos) << warning;
+
+  ASSERT_TRUE(Invoke(1, "default"));
+  EXPECT_TRUE(WaitFor([&] { return !DaemonCallsIn(fileManagerLog, "ShowFolders").empty(); }, kPatience))
+      << "the file manager was not asked";
+  const std::vector<std::string> shown = DaemonCallsIn(fileManagerLog, "ShowFolders");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("\"file://" + d.Path() + "\""), std::string::npos) << shown[0];
+
+  // The same signal from another client on the bus is not the user's click.
+  ASSERT_TRUE(Shell("dbus-send --session --type=signal /org/freedesktop/Notifications "
+                    "org.freedesktop.Notifications.ActionInvoked uint32:1 string:empty-trash"));
+  ASSERT_TRUE(RoundTrip()) << "the program stopped answering";
+  ASSERT_TRUE(Settled()) << "the program's session link did not answer";
+  EXPECT_TRUE(std::filesystem::exists(trash + "/files/film.mkv")) << "another client emptied the trash";
+
+  ASSERT_TRUE(Invoke(1, "empty-trash"));
+  ASSERT_TRUE(NotifiedCount(2)) << "no word of what emptying the trash freed";
+  EXPECT_NE(Notified()[1].find("\"Trash emptied\""), std::string::npos) << Notified()[1];
+  EXPECT_NE(Notified()[1].find("\n100 MB freed\""), std::string::npos) << Notified()[1];
+  EXPECT_TRUE(std::filesystem::is_empty(trash + "/files"));
+  EXPECT_TRUE(std::filesystem::is_empty(trash + "/info"));
+  EXPECT_EQ(std::filesystem::file_size(outside + "/precious"), std::uintmax_t(1) << 20) << "the link was followed";
+}
+
+// Without a file manager on the bus a click opens the drive with xdg-open; "Examine…" starts the
+// analyzer the data directories name, with the drive's folder; an empty trash offers no emptying.
+TEST_F(NoticeTest, WithoutAFileManagerXdgOpenOpensTheDriveAndTheAnalyzerExaminesIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDaemon("body actions"));
+  Drive d(*FDir, "d");
+  if (!d.Made()) GTEST_SKIP() << "no loop device to mount an image on";
+  const std::string bin = FDir->Subdir("bin"), data = FDir->Subdir("data");
+  std::filesystem::create_directories(data + "/applications");
+  // Each program writes its arguments, one a line, to a file named after it.
+  for (const char* program : {"xdg-open", "analyzer"}) {
+    std::ofstream(bin + "/" + program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << bin << "/" << program
+                                       << ".args'\n";
+    std::filesystem::permissions(bin + "/" + program, std::filesystem::perms::owner_all);
+  }
+  std::ofstream(data + "/applications/org.gnome.baobab.desktop")
+      << "[Desktop Entry]\nName=Disk Usage Analyzer\nExec=" << bin << "/analyzer %U\n";
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  ASSERT_EQ(d.FillTo(0.985), 98);
+  Start({}, {{"PATH", bin + ":" + getenv("PATH")}, {"XDG_DATA_DIRS", data}});
+  ASSERT_TRUE(NotifiedCount(1));
+  EXPECT_NE(Notified()[0].find("[\"default\", \"Open\", \"examine\", \"Examine\u2026\"]"), std::string::npos)
+      << Notified()[0];
+
+  ASSERT_TRUE(Invoke(1, "default"));
+  EXPECT_TRUE(WaitFor([&] { return !read(bin + "/xdg-open.args").empty(); }, kPatience)) << "xdg-open did not start";
+  EXPECT_EQ(read(bin + "/xdg-open.args"), d.Path() + "\n");
+  ASSERT_TRUE(Invoke(1, "examine"));
+  EXPECT_TRUE(WaitFor([&] { return !read(bin + "/analyzer.args").empty(); }, kPatience)) << "no analyzer started";
+  EXPECT_EQ(read(bin + "/analyzer.args"), "file://" + d.Path() + "\n");
 }
 
 }  // namespace

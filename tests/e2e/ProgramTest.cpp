@@ -62,13 +62,21 @@ class ProgramTest : public ::testing::Test {
   // just before.
   void Start() {
     const Surface expected = Render();
-    FProgram = std::make_unique<QuenlowProcess>(kBin + "/quenlow", FServer.Name(), FClock ? FClock->Environment() : QuenlowProcess::Environment{});
-    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
-        << "no window appeared";
+    ASSERT_NO_FATAL_FAILURE(Launch());
     if (WaitFor([&] { return Same(Capture(), expected); }, 1s)) return;
     // Free space moved between the rendering and the program's first survey, or the first frame is
     // slow to come.
     ASSERT_TRUE(ShowsRendering(kBand)) << "the window differs from quenlow-render window --live";
+  }
+  // Starts the program with `arguments` and waits for its window.
+  void Launch(const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> command{kBin + "/quenlow"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    QuenlowProcess::Environment environment{{"DISPLAY", FServer.Name()}};
+    if (FClock) for (const auto& variable : FClock->Environment()) environment.push_back(variable);
+    FProgram = std::make_unique<QuenlowProcess>(command, environment);
+    ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience))
+        << "no window appeared";
   }
   // Holds the timer of the program started next: it ticks only on Tick(), so that what changes on
   // screen until then was done by a click.
@@ -247,6 +255,8 @@ TEST_F(ProgramTest, WithTheFocusF5SurveysAsAClickOnTheBandDoes) {
 }
 
 TEST_F(ProgramTest, ThePagingKeysScrollTheDriveListAndHomeBringsBackThePicture) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   Start();
   ASSERT_TRUE(Focus());
   const Surface top = Capture();
@@ -276,6 +286,8 @@ TEST_F(ProgramTest, KeepsItsWidthAndFollowsTheHeight) {
 }
 
 TEST_F(ProgramTest, ClosingEndsTheProgramWithStatusZero) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   Start();
   SendDeleteWindow(FDisplay, FWindow);
   EXPECT_EQ(FProgram->Wait(kPatience), std::optional<int>(0));
@@ -286,7 +298,8 @@ TEST_F(ProgramTest, ABadLineInTheSettingsFileIsToldOnStandardErrorAndTheWindowOp
   std::ofstream(config.Subdir("quenlow") + "/quenlow.conf") << "# quenlow\nwarn-at = 120\n";
   const std::string errors = config.path() + "/stderr";
   FProgram = std::make_unique<QuenlowProcess>(
-      std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", kBin + "/quenlow", errors},
+      // On this machine's drives, whose fullness is not the test's: no warnings.
+      std::vector<std::string>{"sh", "-c", "exec \"$0\" --warn-at off 2>\"$1\"", kBin + "/quenlow", errors},
       QuenlowProcess::Environment{{"DISPLAY", FServer.Name()}, {"XDG_CONFIG_HOME", config.path()}});
   ASSERT_TRUE(WaitFor([&] { return (FWindow = FindQuenlowWindow(FDisplay)) != 0; }, kPatience)) << "no window appeared";
   std::ifstream file(errors);
@@ -402,7 +415,9 @@ TEST_F(ProgramTest, AStoppedSshfsServerHoldsNeitherTheWindowNorAPipelineAndItsDr
   const std::string with = DriveCount();
   EXPECT_NE(with, before) << "the sshfs mount is a drive";
 
-  Start();
+  // On this machine's drives, whose figures others move and whose fullness is not the test's: no
+  // warnings, and the window is not compared with a rendering.
+  Launch({"--warn-at", "off"});
   pid_t sftp = 0;
   EXPECT_TRUE(WaitFor([&] { return (sftp = Descendant(sshd, "sftp-server")) != 0; }, 10s));
   if (sftp) {

@@ -30,7 +30,9 @@ TEST(ScaleRule, EdgesAndLineWidthsAtEveryScale) {
       const int span = ToDevice(x + 1, c.n) - ToDevice(x, c.n);
       ASSERT_GE(span, c.n / 120) << x;
       ASSERT_LE(span, (c.n + 119) / 120) << x;
-      if (IsWholeScale(c.n)) ASSERT_EQ(ToDevice(x, c.n), x * (c.n / 120)) << x;
+      if (IsWholeScale(c.n)) {
+        ASSERT_EQ(ToDevice(x, c.n), x * (c.n / 120)) << x;
+      }
     }
   }
 }

@@ -38,7 +38,7 @@ struct FakeSystem final : DriveSystem {
     if (FState->noWorkers) return nullptr;
     ++FState->workersMade;
     return ThreadWorker::Open([state = FState] {
-      return state->barrier->Pass() ? DriveAnswer{kAnswer, state->answeredView, state->answeredVolume} : DriveAnswer{};
+      return state->barrier->Pass() ? DriveAnswer{kAnswer, state->answeredView, state->answeredVolume, false} : DriveAnswer{};
     });
   }
   char CurrentDrive() override { return 0; }
@@ -47,7 +47,7 @@ struct FakeSystem final : DriveSystem {
 };
 
 DriveSystem::Drive Watched(std::string key = "k") {
-  return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}};
+  return {std::move(key), true, DriveView{TDriveType::dtNetwork, "x"}, {}, false};
 }
 
 // A deadline no answer misses, however slow the machine, where the case is not about the deadline.
@@ -148,8 +148,8 @@ TEST(DriveEngine, ADriveWithNoWorkerToBeHadFailsUntilOneIs) {
 TEST(DriveEngine, TheListComesFromThePassesReadingOrFromTheAnswers) {
   auto state = std::make_shared<FakeSystem::State>();
   state->barrier->Open();
-  state->next[3] = DriveSystem::Drive{"c", false, DriveView{TDriveType::dtFixed, "c: /"}};
-  state->next[4] = DriveSystem::Drive{"d", true, std::nullopt};  // the answers tell
+  state->next[3] = DriveSystem::Drive{"c", false, DriveView{TDriveType::dtFixed, "c: /"}, {}, false};
+  state->next[4] = DriveSystem::Drive{"d", true, std::nullopt, {}, false};  // the answers tell
   state->answeredView = DriveView{TDriveType::dtCDROM, "d: [DISC]"};
   const auto drives = Open(state);
   const auto names = [&] {
@@ -170,7 +170,7 @@ TEST(DriveEngine, TheListComesFromThePassesReadingOrFromTheAnswers) {
   state->changed = true;
   drives->StartPass();
   EXPECT_EQ(drives->DriveFreeBytes(3), -1);
-  state->next[3] = DriveSystem::Drive{"c2", false, DriveView{TDriveType::dtFixed, "c: /new"}};
+  state->next[3] = DriveSystem::Drive{"c2", false, DriveView{TDriveType::dtFixed, "c: /new"}, {}, false};
   state->changed = true;
   EXPECT_EQ(names(), "d: [DISC];");
   EXPECT_EQ(drives->DriveTotalBytes(3), -1);
@@ -180,8 +180,8 @@ TEST(DriveEngine, TheListComesFromThePassesReadingOrFromTheAnswers) {
 TEST(DriveEngine, ADriveIsItsKeyAndTheVolumeItLastAnsweredWithNamedAsItsViewShowsIt) {
   auto state = std::make_shared<FakeSystem::State>();
   state->barrier->Open();
-  state->next[3] = DriveSystem::Drive{"c", false, DriveView{TDriveType::dtFixed, "c: /"}};
-  state->next[4] = DriveSystem::Drive{"D", false, std::nullopt};  // the answers tell
+  state->next[3] = DriveSystem::Drive{"c", false, DriveView{TDriveType::dtFixed, "c: /"}, {}, false};
+  state->next[4] = DriveSystem::Drive{"D", false, std::nullopt, {}, false};  // the answers tell
   const auto drives = Open(state);
   const auto identity = [&](DriveNumber d) {
     const DriveIdentity id = drives->Identify(d);
@@ -214,7 +214,7 @@ TEST(DriveEngine, ADriveIsItsKeyAndTheVolumeItLastAnsweredWithNamedAsItsViewShow
 
 // A worker that answers one query and then has ended, as one whose process was killed.
 struct OneQueryWorker final : DriveWorker {
-  std::unique_ptr<DriveWorker> inner = ThreadWorker::Open([] { return DriveAnswer{kAnswer, {}, {}}; });
+  std::unique_ptr<DriveWorker> inner = ThreadWorker::Open([] { return DriveAnswer{kAnswer, {}, {}, false}; });
   int starts = 0;
   bool Busy() override { return inner->Busy(); }
   bool Start() override { return ++starts == 1 && inner->Start(); }

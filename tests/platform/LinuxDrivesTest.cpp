@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "MountHelpers.h"
@@ -68,11 +69,13 @@ struct StatvfsTable {
   struct State {
     std::map<std::string, Statvfs> figures;
     std::map<std::string, int> calls;
+    std::set<std::string> readOnly;  // answer with ST_RDONLY
     std::mutex lock;
   };
   std::shared_ptr<State> state = std::make_shared<State>();
   std::map<std::string, Statvfs>& figures = state->figures;
   std::map<std::string, int>& calls = state->calls;
+  std::set<std::string>& readOnly = state->readOnly;
 
   StatvfsFunction Function() {
     return [state = state](const char* path, struct statvfs* out) {
@@ -86,6 +89,7 @@ struct StatvfsTable {
       out->f_blocks = it->second.blocks;
       out->f_frsize = it->second.frsize;
       out->f_bsize = 1;
+      if (state->readOnly.count(path)) out->f_flag = ST_RDONLY;
       return 0;
     };
   }
@@ -322,6 +326,55 @@ TEST(LinuxDrives, TellsTheKindOfEachDrive) {
                                   "I cdrom i: /mnt/iso",
                                   "J network j: me@host:/",
                               }));
+}
+
+// What the warnings ask of a drive beside its figures: where it is mounted, whether it is read-only
+// (by the mount's options, the filesystem's, or statvfs's flag, which follows a remount), a disc by
+// its filesystem type, or a network share.
+TEST(LinuxDrives, TellsWhereEachDriveIsAndWhetherItCanFill) {
+  Fixture f;
+  const auto line = [](int id, const std::string& device, const std::string& point, const std::string& options,
+                       const std::string& fsType, const std::string& super) {
+    return std::to_string(id) + " 1 " + device + " / " + point + " " + options + " shared:1 - " + fsType +
+           " /dev/x" + std::to_string(id) + " " + super + "\n";
+  };
+  const struct {
+    const char* point;
+    const char* options;
+    const char* fsType;
+    const char* super;
+    bool statvfsReadOnly;
+    const char* told;  // "place readOnly optical network"
+  } cases[] = {
+      {"/", "rw,relatime", "ext4", "rw", false, "/ - - -"},
+      {"/recovery", "ro,relatime", "ext4", "rw", false, "/recovery ro - -"},
+      {"/media/u/CARD", "rw,nosuid", "vfat", "ro,fmask=0022", false, "/media/u/CARD ro - -"},
+      {"/media/u/REMOUNTED", "rw", "ext4", "rw", true, "/media/u/REMOUNTED ro - -"},
+      {"/media/u/rooted", "rw,errors=remount-ro", "ext4", "rw,errors=remount-ro", false, "/media/u/rooted - - -"},
+      {"/media/u/DVD", "ro,nosuid", "udf", "ro", false, "/media/u/DVD ro optical -"},
+      {"/mnt/iso", "rw", "iso9660", "rw", false, "/mnt/iso - optical -"},
+      {"/mnt/nfs", "rw", "nfs4", "rw", false, "/mnt/nfs - - network"},
+      {"/media/u/R&D <b>", "rw", "exfat", "rw", false, "/media/u/R&D <b> - - -"},
+  };
+  std::string table;
+  int id = 21;
+  for (const auto& c : cases) {
+    std::string point = c.point;
+    for (std::size_t at; (at = point.find(' ')) != std::string::npos;) point.replace(at, 1, "\\040");
+    table += line(id, "8:" + std::to_string(id), point, c.options, c.fsType, c.super);
+    ++id;
+    f.statvfs.figures[c.point] = {1, 1, 2, 4096};
+    if (c.statvfsReadOnly) f.statvfs.readOnly.insert(c.point);
+  }
+  const auto drives = f.Open(table);
+  RunSurveyPass(*drives, *std::make_unique<SurveyRecorder>());
+  DriveNumber d = kFirstDrive;
+  for (const auto& c : cases) {
+    const DriveIdentity id = drives->Identify(d++);
+    EXPECT_EQ(std::string(id.place) + (id.readOnly ? " ro" : " -") + (id.optical ? " optical" : " -") +
+                  (id.network ? " network" : " -"),
+              c.told);
+  }
 }
 
 TEST(LinuxDrives, LooksUpNoSourceOutsideDev) {

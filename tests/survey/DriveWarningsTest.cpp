@@ -126,4 +126,73 @@ TEST(DriveWarnings, TheWarningNamesTheDriveAsItsViewDoesWithItsFigures) {
   EXPECT_FALSE(kept.warnings[0].urgent);
 }
 
+// The rule over share and amount together, and the drives it leaves alone. Each case is a run of
+// passes over drive D with the rule's settings; free and size in megabytes.
+TEST(DriveWarnings, AShareAndAnAmountBothReachedWarnAndNothingWarnsThatCannotBeFreed) {
+  constexpr std::int64_t GB = 1024;  // in megabytes
+  constexpr std::int64_t TB = 1024 * GB;
+  struct Pass {
+    std::int64_t size, free;
+    const char* told;
+    bool readOnly = false;
+    bool optical = false;
+  };
+  struct Case {
+    const char* name;
+    std::int64_t warnBelow;  // bytes
+    std::vector<std::string> ignore;
+    const char* place;
+    std::vector<Pass> passes;
+  };
+  const std::int64_t tenG = kDefaultWarnBelow;
+  const Case cases[] = {
+      {"a 64 GB stick warns at 95 %, urgently at 99 % under 1 GB",
+       tenG, {}, "/media/u/STICK",
+       {{64 * GB, 4 * GB, ""}, {64 * GB, 3 * GB, "D warned"}, {64 * GB, GB / 2, "D urgent"}}},
+      {"a 1 TB disk at 96 % has 40 GB: quiet until under 10 GB",
+       tenG, {}, "/data",
+       {{TB, 40 * GB, ""}, {TB, 10 * GB, ""}, {TB, 10 * GB - 1, "D warned"}, {TB, 2 * GB, ""}, {TB, GB - 1, "D urgent"}}},
+      {"a 2 TB disk at 96 %", tenG, {}, "/media/big", {{2 * TB, 83845, ""}}},
+      {"a 4 TB disk warns at 99.75 %", tenG, {}, "/srv", {{4 * TB, 10 * GB, ""}, {4 * TB, 9 * GB, "D warned"}}},
+      {"99 % but more than a tenth of the amount free: warned, not urgent",
+       tenG, {}, "/data", {{500 * GB, 2 * GB, "D warned"}, {500 * GB, 2 * GB, ""}}},
+      {"quiet again at twice the amount free, though still over the level",
+       tenG, {}, "/data",
+       {{TB, 9 * GB, "D warned"}, {TB, 19 * GB, ""}, {TB, 20 * GB, "D withdrawn"}, {TB, 9 * GB, "D warned"}}},
+      {"quiet again 5 points below the level, though under the amount",
+       tenG, {}, "/media/u/STICK", {{64 * GB, 3 * GB, "D warned"}, {64 * GB, 6 * GB, ""}, {64 * GB, 7 * GB, "D withdrawn"}}},
+      {"amount off: the share alone", kAmountOff, {}, "/media/big",
+       {{2 * TB, 83845, "D warned"}, {2 * TB, 20 * GB, "D urgent"}}},
+      {"a smaller amount", 500 * MB, {}, "/media/u/STICK",
+       {{64 * GB, 640, ""}, {64 * GB, 499, "D warned"}, {64 * GB, 49, "D urgent"}}},
+      {"read-only never warns", tenG, {}, "/recovery", {{GB, 20, "", true}, {GB, 0, "", true}}},
+      {"a standing warning is withdrawn when the drive is mounted read-only, and comes back with it writable",
+       tenG, {}, "/media/u/STICK",
+       {{GB, 20, "D warned"}, {GB, 20, "D withdrawn", true}, {GB, 5, "", true}, {GB, 5, "D urgent"}}},
+      {"a disc never warns", tenG, {}, "/media/u/DVD", {{4 * GB, 0, "", true, true}, {700, 0, "", false, true}}},
+      {"an ignored mount point never warns", tenG, {"/media/u/BIG"}, "/media/u/BIG", {{GB, 0, ""}}},
+      {"an ignored mount point, written with a slash at its end", tenG, {"/srv/", "/data"}, "/srv", {{GB, 0, ""}}},
+      {"another mount point is not ignored", tenG, {"/media/u/BI", "/media/u/BIG/x"}, "/media/u/BIG",
+       {{GB, 0, "D urgent"}}},
+      {"an ignored letter, in either case", tenG, {"e:", "d:"}, "D:", {{GB, 0, ""}}},
+      {"an ignored letter with its backslash", tenG, {"D:\\"}, "D:", {{GB, 0, ""}}},
+      {"the root is a place like another", tenG, {"/"}, "/", {{GB, 0, ""}}},
+  };
+  for (const Case& c : cases) {
+    DriveWarnings rule(WarningRule{kDefaultWarnAt, c.warnBelow, c.ignore});
+    TableDriveSpace drives;
+    for (std::size_t i = 0; i < c.passes.size(); ++i) {
+      const Pass& p = c.passes[i];
+      DriveFigures figures{kD, p.free * MB, p.size * MB, "sda1"};
+      figures.place = c.place;
+      figures.readOnly = p.readOnly;
+      figures.optical = p.optical;
+      drives.Set(figures);
+      Log log;
+      rule.Apply(drives, log);
+      EXPECT_EQ(log.pass, p.told) << c.name << ", pass " << i + 1;
+    }
+  }
+}
+
 }  // namespace

@@ -121,8 +121,6 @@ class ScaledPictures : public RenderToolTest {
   }
 };
 
-}  // namespace
-
 TEST_F(ScaledPictures, AreTheSizeOfTheRuleAndPinned) {
   const std::vector<Picture> pictures = Pictures(Write("drives", kDrives));
   const bool fonts = PinnedFonts();
@@ -138,10 +136,14 @@ TEST_F(ScaledPictures, AreTheSizeOfTheRuleAndPinned) {
       EXPECT_EQ(picture->width(), ToDevice(p.width, s.n));
       EXPECT_EQ(picture->height(), ToDevice(p.height, s.n));
       if (s.n == 120) one = picture;
-      if (IsWholeScale(s.n)) EXPECT_TRUE(picture->pixels() == ScaleSurface(*one, Blocks(s.n)).pixels()) << "in blocks";
+      if (IsWholeScale(s.n)) {
+        EXPECT_TRUE(picture->pixels() == ScaleSurface(*one, Blocks(s.n)).pixels()) << "in blocks";
+      }
       const std::string sha = PixelHash(*picture, Out("pixels"));
       table += "    {\"" + label + "\", \"" + sha + "\"},\n";
-      if (!p.text || fonts) EXPECT_EQ(sha, kPinned.at(label));
+      if (!p.text || fonts) {
+        EXPECT_EQ(sha, kPinned.at(label));
+      }
     }
   }
   RecordProperty("pictures", table);
@@ -184,8 +186,12 @@ TEST_F(ScaledPictures, DrawEveryOnePixelLineOneWidthAndNoColourThatOneXLacks) {
         if (std::string(cut.picture) != p.name) continue;
         for (const int run : LineRuns(*picture, cut.column, E(cut.at) + (E(cut.at + 1) - E(cut.at)) / 2, E(cut.from),
                                       E(cut.to)))
-          if (run < 5 * t) EXPECT_EQ(run, t) << p.name << (cut.column ? " column " : " row ") << cut.at;
+          if (run < 5 * t) {
+            EXPECT_EQ(run, t) << p.name << (cut.column ? " column " : " row ") << cut.at;
+          }
       }
     }
   }
 }
+
+}  // namespace

@@ -72,7 +72,7 @@ TEST(CommandLineOutput, WithNoConsoleAndNoHandlesAMessageBoxShowsTheAnswer) {
   };
   const Case cases[] = {
       {"--version", "quenlow " QUENLOW_VERSION "\r\n", 0},
-      {"--help", "Usage: quenlow [--warn-at PERCENT]\r\n", 0},
+      {"--help", "Usage: quenlow [--warn-at PERCENT] [--warn-below SIZE]\r\n", 0},
       {"--bogus", "quenlow: unknown option or argument; try 'quenlow --help'\r\n", 2},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/ScaleRule.h"
 #include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32SystemColors.h"
 
@@ -427,7 +428,7 @@ TEST_F(Win32BackendTest, ShowsErrorsInTheSystemsMessageBoxOwnedByTheWindow) {
 }
 
 TEST_F(ScaledWin32BackendTest, ShowsEachPixelAsABlockAndHoldsTheScaledWidth) {
-  ASSERT_EQ(backend.Scale(), n);
+  ASSERT_EQ(backend.Scale(), n * kScaleUnit);
   EXPECT_EQ(Client().right, kWidth * n);
   EXPECT_EQ(Client().bottom, kHeight * n);
   ShowAndSettle();
@@ -512,29 +513,44 @@ TEST_F(Win32BackendTest, FollowsTheDpiOfTheMonitorItMovesTo) {
   client.at(10, 20) = dot;
   backend.Present(client, client.bounds());
   struct Case {
-    int dpi, scale;
+    int dpi, scale;  // 120ths
   };
-  const Case cases[] = {{192, 2}, {288, 3}, {120, 1}, {144, 2}, {96, 1}};
+  const Case cases[] = {{192, 240}, {288, 360}, {120, 150}, {144, 180}, {168, 210}, {96, 120}};
+  int drawScale = kScaleUnit;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);
     RECT suggested{100 + c.dpi, 50, 900, 700};  // its size is never the one to take
     SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
-    UpdateWindow(window);
+    const auto E = [&](int x) { return ToDevice(x, c.scale); };
     EXPECT_EQ(backend.Scale(), c.scale);
-    EXPECT_EQ(Client().right, kWidth * c.scale);
-    EXPECT_EQ(Client().bottom, height * c.scale);
+    EXPECT_EQ(Client().right, E(kWidth));
+    EXPECT_EQ(Client().bottom, E(height));
     EXPECT_EQ(Outer().left, suggested.left);
     EXPECT_EQ(Outer().top, suggested.top);
-    EXPECT_TRUE(Drain(backend, Kind::Resize).empty()) << "the program's size stays";
-    EXPECT_EQ(Shown(10 * c.scale + c.scale - 1, 20 * c.scale), dot) << "shown again at the new scale";
-    EXPECT_EQ(Shown(10 * c.scale + c.scale, 20 * c.scale), back);
+    // The program's size stays; where the form is to draw at another scale, a resize to the same
+    // size says so, and the form presents its surface drawn at that scale.
+    const std::vector<WindowEvent> resizes = Drain(backend, Kind::Resize);
+    if (backend.DrawScale() == drawScale) {
+      EXPECT_TRUE(resizes.empty());
+    } else {
+      ASSERT_EQ(resizes.size(), 1u);
+      EXPECT_EQ(resizes[0].width, kWidth);
+      EXPECT_EQ(resizes[0].height, height);
+      drawScale = backend.DrawScale();
+      Surface drawn(ToDevice(kWidth, drawScale), ToDevice(height, drawScale), back);
+      drawn.Fill(ToDevice(Rect{10, 20, 11, 21}, drawScale), dot);
+      backend.Present(drawn, drawn.bounds());
+    }
+    UpdateWindow(window);
+    EXPECT_EQ(Shown(E(11) - 1, E(20)), dot) << "shown again at the new scale";
+    EXPECT_EQ(Shown(E(11), E(20)), back);
   }
 }
 
 TEST_F(ScaledWin32BackendTest, KeepsTheScaleGivenWhateverTheMonitor) {
   RECT suggested{400, 103, 900, 700};
   SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(288, 288), reinterpret_cast<LPARAM>(&suggested));
-  EXPECT_EQ(backend.Scale(), n);
+  EXPECT_EQ(backend.Scale(), n * kScaleUnit);
   EXPECT_EQ(Client().right, kWidth * n);
 }
 

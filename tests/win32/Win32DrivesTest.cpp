@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "platform/DriveEngine.h"
@@ -187,22 +189,74 @@ class Barrier {
   int FArrived = 0;
 };
 
-// Wine's Z: is the Linux root. The runner hands in statvfs("/"), since this program cannot ask
-// Linux itself.
+// statvfs("/") as `stat -f` gives it: blocks available to the user, blocks, and their size.
+struct RootFigures {
+  std::int64_t available = 0, blocks = 0, blockSize = 0;
+};
+
+// The Linux root's figures, read now by Linux's own `stat`: Wine starts a Linux program named by
+// its path, though with no handle to wait on, so its answer comes through a file that appears
+// whole once written.
+std::optional<RootFigures> LinuxRootFigures() {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  char folder[MAX_PATH], file[MAX_PATH];
+  if (!unixName || !GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "qrt", 0, file)) return std::nullopt;
+  DeleteFileA(file);
+  const std::wstring wide(file, file + std::strlen(file));
+  char* unix = unixName(wide.c_str());
+  if (!unix) return std::nullopt;
+  const std::string answer = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  std::string command = "Z:\\bin\\sh -c \"stat -f -c '%a %b %S' / >'" + answer + ".part' && mv '" + answer +
+                        ".part' '" + answer + "'\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessA("Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+    return std::nullopt;
+  if (child.hThread) CloseHandle(child.hThread);
+  if (child.hProcess) CloseHandle(child.hProcess);
+  RootFigures figures;
+  bool read = false;
+  // A bound against a hang, not a measure of speed.
+  for (int i = 0; i < 6000 && !read; ++i) {
+    std::this_thread::sleep_for(10ms);
+    std::ifstream in(file);
+    read = bool(in >> figures.available >> figures.blocks >> figures.blockSize);
+  }
+  DeleteFileA(file);
+  if (!read) return std::nullopt;
+  return figures;
+}
+
+// Whether `value` lies between `a` and `b`, either way round.
+bool Between(std::int64_t value, std::int64_t a, std::int64_t b) {
+  return std::min(a, b) <= value && value <= std::max(a, b);
+}
+
+// Wine's Z: is the Linux root, which others write to while the test runs: the free space Wine
+// answers lies between what Linux reads just before and just after. A file deleted in between can
+// put it outside, which a further try does not meet again; a wrong figure is outside every time.
 TEST(Win32Drives, DriveZIsTheLinuxRootAsStatvfsFiguresIt) {
   if (!UnderWine()) GTEST_SKIP() << "Z: is the Linux root only under Wine";
-  const char* statvfs = std::getenv("QUENLOW_ROOT_STATVFS");
-  if (!statvfs)
-    GTEST_SKIP() << "QUENLOW_ROOT_STATVFS is not set: statvfs(\"/\") as `stat -f -c '%a %b %S' /` prints it";
-  std::int64_t available = 0, blocks = 0, blockSize = 0;
-  ASSERT_TRUE(std::istringstream(statvfs) >> available >> blocks >> blockSize) << statvfs;
-
   DriveEngine drives(std::make_unique<Win32Drives>());
-  drives.StartPass();
-  EXPECT_EQ(drives.DriveTotalBytes(26), blocks * blockSize);
-  // Free space moves as others write; the space kept for root (f_bfree - f_bavail) is far larger
-  // than the slack, so the free figure is still told apart from it.
-  EXPECT_NEAR(double(drives.DriveFreeBytes(26)), double(available * blockSize), 32.0 * kMegabyte);
+  for (int tries = 1;; ++tries) {
+    const std::optional<RootFigures> before = LinuxRootFigures();
+    ASSERT_TRUE(before) << "Linux's stat did not answer";
+    drives.StartPass();
+    const std::int64_t free = drives.DriveFreeBytes(26), total = drives.DriveTotalBytes(26);
+    const std::optional<RootFigures> after = LinuxRootFigures();
+    ASSERT_TRUE(after) << "Linux's stat did not answer";
+    EXPECT_EQ(total, before->blocks * before->blockSize);
+    if (Between(free, before->available * before->blockSize, after->available * after->blockSize)) break;
+    if (tries == 5) {
+      ADD_FAILURE() << "Z: had " << free << " bytes free, Linux's root " << before->available * before->blockSize
+                    << " before and " << after->available * after->blockSize << " after";
+      break;
+    }
+  }
 }
 
 TEST(Win32Drives, TheOlderQueryGivesTheSameFigures) {
@@ -217,15 +271,26 @@ TEST(Win32Drives, TheOlderQueryGivesTheSameFigures) {
   DriveEngine extended(std::make_unique<Win32Drives>(), 60s);
   EXPECT_EQ(looked, std::vector<std::string>{"GetDiskFreeSpaceExA"});
 
-  // Whole passes: a drive whose query a pass left waiting is not asked again until it is back.
+  // C: and Z: lie on filesystems others write to: the extended query's free space lies between
+  // the older query's before and after it, as above. Whole passes: a drive whose query a pass left
+  // waiting is not asked again until it is back.
   for (const DriveNumber d : {3, 26}) {
-    Pass(older);
-    Pass(extended);
     SCOPED_TRACE(DriveLetter(d));
-    // Clusters multiplied out in 32 bits would lose all but the low 4 GB.
-    EXPECT_GT(older.DriveTotalBytes(d), std::int64_t(1) << 32);
-    EXPECT_EQ(older.DriveTotalBytes(d), extended.DriveTotalBytes(d));
-    EXPECT_NEAR(double(older.DriveFreeBytes(d)), double(extended.DriveFreeBytes(d)), 32.0 * kMegabyte);
+    for (int tries = 1;; ++tries) {
+      Pass(older);
+      const std::int64_t before = older.DriveFreeBytes(d);
+      Pass(extended);
+      Pass(older);
+      // Clusters multiplied out in 32 bits would lose all but the low 4 GB.
+      EXPECT_GT(older.DriveTotalBytes(d), std::int64_t(1) << 32);
+      EXPECT_EQ(older.DriveTotalBytes(d), extended.DriveTotalBytes(d));
+      if (Between(extended.DriveFreeBytes(d), before, older.DriveFreeBytes(d))) break;
+      if (tries == 5) {
+        ADD_FAILURE() << "the extended query had " << extended.DriveFreeBytes(d) << " bytes free, the older one "
+                      << before << " before and " << older.DriveFreeBytes(d) << " after";
+        break;
+      }
+    }
   }
 }
 

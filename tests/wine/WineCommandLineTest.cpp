@@ -37,7 +37,7 @@ std::string WindowsLines(const std::string& text) {
 }
 
 const std::string kVersion = "quenlow " QUENLOW_VERSION "\n";
-const std::string kUsage = "Usage: quenlow [--warn-at PERCENT]\n";
+const std::string kUsage = "Usage: quenlow [--warn-at PERCENT] [--warn-below SIZE]\n";
 const std::string kUnknown = "quenlow: unknown option or argument; try 'quenlow --help'\n";
 const std::string kBadWarnAt = "quenlow: --warn-at takes a percent from 50 to 100, or off; try 'quenlow --help'\n";
 

@@ -30,6 +30,7 @@
 
 #include "app/Unit1.h"
 #include "gfx/Png.h"
+#include "gfx/ScaleRule.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "survey/TableDriveSpace.h"
 #include "tests/platform/MountHelpers.h"
@@ -81,13 +82,15 @@ std::vector<Rect> DriveNameAreas(const std::vector<DriveFigures>& figures, int o
       const auto* combo =
           dynamic_cast<const TDriveComboBox*>(Form1->FindComponent("DriveComboBox" + std::to_string(d)));
       if (!combo || !combo->Showing()) continue;
-      // The entry's text begins after the icon, one pixel inside the field.
+      // The entry's text begins after the icon, one pixel inside the field. Between whole scales
+      // its face is taller than the design cell mapped, and may reach the field's last row.
       const Rect field = combo->FieldRect()
                              .translated(combo->SurfaceOrigin())
                              .translated(combo->ClientArea().left, combo->ClientArea().top);
-      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1, field.bottom - 1};
+      const Rect text{field.left + 1 + 18, field.top + 1, field.right - 1,
+                      field.bottom - (IsWholeScale(scale) ? 1 : 0)};
       const Rect area = text.intersected(combo->VisibleSurfaceRect());
-      areas.push_back({area.left * scale, area.top * scale, area.right * scale, area.bottom * scale});
+      areas.push_back(ToDevice(area, scale));
     }
   }
   TForm1::Drives = nullptr;
@@ -129,7 +132,7 @@ AccLine ModelLine(const TControl& c, int depth, int scale) {
   a.depth = depth;
   a.role = kRoles[int(c.AccRole())];
   const Rect r = c.AccRect();
-  a.place = {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+  a.place = ToDevice(r, scale);
   a.name = c.AccName();
   if (const std::optional<TAccValue> v = c.AccValue())
     a.value = std::to_string(v->Percent()) + (c.AccRole() == TAccRole::arProgressBar ? "%" : "");
@@ -179,14 +182,14 @@ void Comparable(std::vector<AccLine>& tree, bool fromWindows) {
   }
 }
 
-// The program in a prefix at the system dpi `dpi`, where it shows every pixel as a FScale x FScale
-// block; the tests for 96 dpi, unless a fixture below asks for another.
+// The program in a prefix at the system dpi `dpi`, where it is shown at scale FScale (120ths: dpi x
+// 120 / 96); the tests for 96 dpi, unless a fixture below asks for another.
 class WineProgramTest : public ::testing::Test {
  protected:
   // An empty `desktop`: Wine without a virtual desktop, each window a top-level X window.
   explicit WineProgramTest(int dpi = 96, const std::string& desktop = "1024x768")
       : FDpi(dpi),
-        FScale((dpi + 48) / 96),
+        FScale((dpi * 120 + 48) / 96),
         FDesktop(!desktop.empty()),
         FRunner("scripts/wine-env.sh " + (dpi == 96 ? "" : "--dpi " + std::to_string(dpi) + " ") +
                 (desktop.empty() ? "" : "--desktop " + desktop)) {}
@@ -297,15 +300,17 @@ class WineProgramTest : public ::testing::Test {
 
   // Starts the program and waits for its window to show what quenlow-render shows of the
   // prefix's drives. The frame is the system's: at first it surrounds 292 x 331 at the scale.
-  void Start() {
+  // `compare`: false where the test's drives are of kinds the headless rendering does not know.
+  void Start(bool compare = true) {
     // As a Wine user starts it: `wine quenlow.exe`, whose status is the program's.
     FProgram = std::make_unique<QuenlowProcess>(std::vector<std::string>{"wine", FExe}, FEnvironment);
     ASSERT_TRUE(WaitFor([&] { return (FWindow = FindWindow()) != 0; }, 60s)) << "no window appeared";
     const XWindowAttributes a = Attributes();
-    FSide = (a.width - kClientWidth * FScale) / 2;
-    FTop = a.height - FSide - kClientHeight * FScale;
+    FSide = (a.width - ToDevice(kClientWidth, FScale)) / 2;
+    FTop = a.height - FSide - ToDevice(kClientHeight, FScale);
     ASSERT_GE(FSide, 0);
     ASSERT_GE(FTop, FSide);
+    if (!compare) return;
     ASSERT_TRUE(ShowsRendering(8s, true)) << "the window differs from quenlow-render window";
   }
 
@@ -371,7 +376,7 @@ class WineProgramTest : public ::testing::Test {
         file << DriveLetter(d.drive) << ' ' << d.freeBytes << ' ' << d.totalBytes << '\n';
     }
     EXPECT_TRUE(Shell(QUENLOW_BINARY_DIR "/quenlow-render window " + base + ".drives " + base + ".png --height " +
-                      std::to_string(height) + " --scale " + std::to_string(FScale)));
+                      std::to_string(height) + " --scale " + std::to_string(FScale / 120.0)));
     std::optional<Surface> s = ReadPng(base + ".png");
     std::remove((base + ".drives").c_str());
     std::remove((base + ".png").c_str());
@@ -385,14 +390,14 @@ class WineProgramTest : public ::testing::Test {
     std::vector<Rect> names;
   };
   Rendering Expected(const std::vector<DriveFigures>& drives) {
-    const int height = Client().height() / FScale + kDesignFrame.down;
+    const int height = DesignHeight();
     return {Render(drives, height), DriveNameAreas(drives, height, FScale)};
   }
   // The pixels of the client area that differ from the rendering (-1: the sizes do).
   int Differing(const Rendering& want) { return DifferingPixels(Capture(), want.picture, want.names); }
 
   // Whether the client area comes to show what quenlow-render draws of the drives now, but for
-  // the drives' names. Free space moves while other programs write, so each try asks df afresh;
+  // the drives' names. Free space moves as the test fills its drives, so each try asks df afresh;
   // with `refresh`, the band is clicked before each further try, so that the window surveys too.
   bool ShowsRendering(std::chrono::milliseconds limit, bool refresh = false) {
     const auto end = Clock::now() + limit;
@@ -411,10 +416,24 @@ class WineProgramTest : public ::testing::Test {
   std::string MoveTo(int x, int y) {
     return "mousemove --window " + std::to_string(FWindow) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
   }
+  // The outer height in the program's pixels, as the program counts the frame.
+  int DesignHeight() { return SizeToDesign(Client().height(), FScale) + kDesignFrame.down; }
+  // A pixel of the program's client area (design pixels from the client's top-left, or from its
+  // bottom for a negative y) in the window's pixels: the last of its span.
+  Point OnWindow(int x, int y) {
+    const Rect c = Client();
+    if (y < 0) y += SizeToDesign(c.height(), FScale);
+    return {c.left + ToDevice(x + 1, FScale) - 1, c.top + ToDevice(y + 1, FScale) - 1};
+  }
   // The window's own surface above the bottom strip, at any height, in the window's pixels.
   void ClickBand() {
-    const Rect c = Client();
-    Pointer(MoveTo(c.left + 100 * FScale, c.bottom - 19 * FScale) + "click 1");
+    const Point p = OnWindow(100, -19);
+    Pointer(MoveTo(p.x, p.y) + "click 1");
+  }
+  // The statistics header's caption band, left of its text.
+  void ClickHeader() {
+    const Point p = OnWindow(17 + 5, 17 + 10);
+    Pointer(MoveTo(p.x, p.y) + "click 1");
   }
   // What acc-probe reads of the window from a process of its own, with hit tests at `points`
   // (screen pixels): the tree's lines, and the "hit" lines.
@@ -466,7 +485,7 @@ class WineProgramTest : public ::testing::Test {
     const auto end = Clock::now() + limit;
     std::vector<AccLine> got, want;
     do {
-      const int height = Client().height() / FScale + kDesignFrame.down;
+      const int height = DesignHeight();
       want = ModelTree(Drives(), height, FScale);
       got = TreeLines(Probe());
       if (!got.empty()) {
@@ -746,7 +765,7 @@ TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose
   Pointer(MoveTo(Attributes().width + 40, 10));
   EXPECT_TRUE(ShowsBeforeTheNextTick(
       "the resize waited for the timer", [&](std::vector<DriveFigures> drives) -> std::optional<Rendering> {
-        const int height = Attributes().height - 17 * FScale;
+        const int height = Attributes().height - ToDevice(17, FScale);
         XResizeWindow(FDisplay, FWindow, unsigned(Attributes().width), unsigned(height));
         XSync(FDisplay, False);
         if (!WaitFor([&] { return Attributes().height == height; }, 5s)) {
@@ -765,6 +784,8 @@ TEST_F(WineProgramWithoutADesktopTest, AHeldQueryDelaysNeitherAResizeNorTheClose
 }
 
 TEST_F(WineProgramTest, ClosingEndsTheProgramWithStatusZero) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   // The title bar's close button, its rightmost, half a button in from the frame.
   const Rect c = Client();
@@ -781,6 +802,8 @@ bool HaveProbe() {
 TEST_F(WineProgramTest, AScreenReaderReadsWhatTheWindowShowsWhereItShowsIt) {
   if (!HaveProbe())
     GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
   std::vector<AccLine> tree;
   ASSERT_TRUE(ReadsAsTheModel(8s, true, &tree));
@@ -854,7 +877,7 @@ TEST_F(WineProgramTest, ALabelInAnyScriptIsShownAndReadWhole) {
                                  [&](const DriveFigures& d) { return DriveLetter(d.drive) == letter - 'a' + 'A'; });
     ASSERT_NE(at, drives.end());
     const std::vector<Rect> areas =
-        DriveNameAreas(drives, Client().height() / FScale + kDesignFrame.down, FScale);
+        DriveNameAreas(drives, DesignHeight(), FScale);
     ASSERT_EQ(areas.size(), drives.size());
     const Rect area = areas[std::size_t(at - drives.begin())];
     const Surface window = Capture();
@@ -935,6 +958,58 @@ TEST_F(WineProgramTest, ADriveThatFillsUpIsToldInTheNotificationAreaUntilItIsFre
       << "the icon stayed once the drive was freed";
 }
 
+// A disc drive at 100 % and a drive the settings file ignores raise no message; a full drive beside
+// them, which warns first, shows that the program surveyed and told what it had to tell.
+TEST_F(WineProgramTest, ADiscAndAnIgnoredDriveRaiseNoMessage) {
+  if (!HaveProbe())
+    GTEST_SKIP() << "no acc-probe.exe (the Windows build's tests make it; QUENLOW_ACC_PROBE names another)";
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  std::string mounts[3];
+  char letters[3];
+  for (int i = 0; i < 3; ++i) {
+    mounts[i] = dir.Subdir("drive" + std::to_string(i));
+    ASSERT_TRUE(Shell("mount -t tmpfs -o size=" + std::string(kNoticeDriveSize) + " quenlow-full " + Quoted(mounts[i])));
+    letters[i] = FreeLetter();
+    ASSERT_NO_FATAL_FAILURE(LinkDrive(mounts[i], letters[i]));
+  }
+  const char full = letters[0], disc = letters[1], ignored = letters[2];
+  ASSERT_TRUE(Shell("wine reg add 'HKLM\\Software\\Wine\\Drives' /v " + std::string{disc, ':'} +
+                    " /d cdrom /f"));
+  Shell("wineserver -k; timeout 20 wineserver -w");  // the drive's kind is read as the server starts
+  const std::string user = getenv("USER") ? getenv("USER") : "root";
+  const std::string settings = FPrefix + "/drive_c/users/" + user + "/AppData/Roaming/Quenlow";
+  fs::create_directories(settings);
+  std::ofstream(settings + "/quenlow.ini") << "ignore = " << char(ignored - 'a' + 'A') << ":\r\n";
+  ASSERT_NO_FATAL_FAILURE(Start(false));  // the disc shows with its own icon
+  for (const std::string& mount : mounts) ASSERT_NO_FATAL_FAILURE(FillNoticeDrive(mount));
+  Shell("dd if=/dev/zero of=" + Quoted(mounts[1] + "/rest") + " bs=1M count=10");  // to 100 %: dd ends with ENOSPC
+  ClickBand();
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        seen = RunProbe(" --notification-area");
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& l) { return l.starts_with("balloon |") && NamesDrive(l, full); });
+      },
+      60s))
+      << "no message for the full drive; seen:\n"
+      << [&] {
+           std::string all;
+           for (const std::string& l : seen) all += l + "\n";
+           return all;
+         }();
+  ClickBand();
+  std::this_thread::sleep_for(2s);  // a message that should not come has had its time
+  seen = RunProbe(" --notification-area");
+  for (const std::string& line : seen) {
+    EXPECT_FALSE(NamesDrive(line, disc)) << "the disc warned: " << line;
+    EXPECT_FALSE(NamesDrive(line, ignored)) << "the ignored drive warned: " << line;
+  }
+  Shell("wine reg delete 'HKLM\\Software\\Wine\\Drives' /v " + std::string{disc, ':'} + " /f");
+}
+
 // Wine without a virtual desktop keeps its notification area off the screen: the warning comes in
 // the program's notice box, which a screen reader reads as an alert named by the warning.
 TEST_F(WineProgramWithoutADesktopTest, ADriveThatFillsUpIsToldInTheNoticeBox) {
@@ -995,6 +1070,43 @@ TEST_F(WineProgramAt192DpiTest, AClickOnTheBandAtTheWindowsPixelsSurveys) {
   const std::string mountPoint = dir.Subdir("d");
   ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
   EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickBand(); })) << "the new drive";
+}
+
+// At 120 and 144 dpi (125 and 150 %) the program is drawn at the screen's pixels, 365 and 438
+// wide, and a click is taken where the band or the header shows.
+class WineProgramAt120DpiTest : public WineProgramTest {
+ protected:
+  WineProgramAt120DpiTest() : WineProgramTest(120) {}
+};
+class WineProgramAt144DpiTest : public WineProgramTest {
+ protected:
+  WineProgramAt144DpiTest() : WineProgramTest(144) {}
+};
+
+TEST_F(WineProgramAt120DpiTest, ShowsTheRenderingAtTheScreensPixelsAndABandClickSurveys) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Client().width(), 365);
+  EXPECT_EQ(Client().height(), 414);
+  EXPECT_TRUE(TakesBackItsWidthWhenWidened());
+  EXPECT_EQ(Client().width(), 365) << "a wider frame comes back to the scaled client width";
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickBand(); })) << "the new drive";
+}
+
+TEST_F(WineProgramAt144DpiTest, ShowsTheRenderingAtTheScreensPixelsAndAHeaderClickSurveys) {
+  NeedPrivateDrives();
+  if (IsSkipped() || HasFatalFailure()) return;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Client().width(), 438);
+  EXPECT_EQ(Client().height(), 497);
+  const std::string mountPoint = dir.Subdir("d");
+  ASSERT_NO_FATAL_FAILURE(MountPrivate(mountPoint));
+  EXPECT_TRUE(InputSurveys(mountPoint, [&] { ClickHeader(); })) << "the new drive";
 }
 
 }  // namespace

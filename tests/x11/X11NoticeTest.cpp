@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/linux/atspi/DesktopNotifier.h"
+#include "platform/linux/boxes/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/DaemonLog.h"
@@ -132,11 +136,13 @@ class X11NoticeTest : public ::testing::Test {
   }
 
   // The notification daemon on the session bus, logging into FLog.
-  void StartDaemon() {
+  // The daemon's own capabilities where `capabilities` is none, else those (blank-separated).
+  void StartDaemon(std::optional<std::string> capabilities = std::nullopt) {
     if (std::system((std::string(kPython) + " -c 'import dbusmock' 2>/dev/null").c_str()) != 0)
       GTEST_SKIP() << "python3-dbusmock is not installed";
-    FDaemon = std::make_unique<Child>(
-        std::vector<std::string>{kPython, "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog.path});
+    std::vector<std::string> command{kPython, "-m", "dbusmock", "--template", "notification_daemon", "-l", FLog.path};
+    if (capabilities) command.insert(command.end(), {"-p", "{\"capabilities\": \"" + *capabilities + "\"}"});
+    FDaemon = std::make_unique<Child>(command);
     ASSERT_TRUE(Until(NotificationServerOnBus)) << "the notification daemon did not start";
   }
   // A server that takes every call and never answers; it prints "asked" for each Notify.
@@ -276,6 +282,28 @@ TEST_F(X11NoticeTest, WarningsBecomeTheDesktopsNotificationsAndTheNextOfADriveRe
   EXPECT_EQ(DaemonCalls(Log(), "Notify").size(), 4u) << "a note went to the desktop";
 }
 
+// A server that reads the body as markup gets its &, < and > as entities; one that does not gets the
+// text as it is.
+TEST_F(X11NoticeTest, TheBodyIsEscapedWhereTheServerReadsMarkup) {
+  const TNotice notice{"drive:1", "Drive D: is almost full", "d: /media/u/R&D<b>\n9 MB free of 900 MB (99 % used)",
+                       TNotice::Level::Urgent};
+  for (const bool markup : {true, false}) {
+    SCOPED_TRACE(markup ? "body-markup" : "plain");
+    StartDaemon(markup ? std::nullopt : std::optional<std::string>("body icon-static"));
+    X11Backend& b = Open();
+    b.Notify(notice);
+    ASSERT_TRUE(Pump([&] { return DaemonCalls(Log(), "Notify").size() == 1; })) << Log();
+    const std::string call = DaemonCalls(Log(), "Notify")[0];
+    const std::string body = markup ? "\"d: /media/u/R&amp;D&lt;b&gt;\n9 MB" : "\"d: /media/u/R&D<b>\n9 MB";
+    EXPECT_NE(call.find(body), std::string::npos) << call;
+    EXPECT_NE(call.find("\"Drive D: is almost full\""), std::string::npos) << "the summary is never markup";
+    FBackend.reset();
+    FDaemon.reset();
+    std::ofstream(FLog.path, std::ios::trunc).flush();
+    ASSERT_TRUE(Until([] { return !NotificationServerOnBus(); }));
+  }
+}
+
 // Where no server answers, the program's own box: one at a time, a newer notice replacing its
 // text; it takes no focus, closes when its notice is withdrawn or the user closes it.
 TEST_F(X11NoticeTest, WhereNoServerAnswersTheProgramsOwnBoxShowsOneNoticeAtATime) {
@@ -326,6 +354,49 @@ TEST_F(X11NoticeTest, WhereNoServerAnswersTheProgramsOwnBoxShowsOneNoticeAtATime
     EXPECT_TRUE(Pump([&] { return Box() == 0; })) << "the box did not close at the window manager's asking";
     FBackend.reset();
   }
+}
+
+// Where no server answers, the box offers what a notification's actions would: here "Open", and a
+// click on it opens the drive's folder (xdg-open, there being no bus for a file manager).
+TEST_F(X11NoticeTest, TheBoxOffersToOpenTheDrive) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  char dirName[] = "/tmp/quenlow-box-XXXXXX";
+  ASSERT_NE(mkdtemp(dirName), nullptr);
+  const std::string dir = dirName, drive = dir + "/R&D 'x' $(id)";
+  ASSERT_EQ(mkdir(drive.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+  std::ofstream(dir + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir << "/args'\n";
+  chmod((dir + "/xdg-open").c_str(), 0755);
+  const std::string path = getenv("PATH");
+  setenv("PATH", (dir + ":" + path).c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (dir + "/data").c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  X11Backend& b = Open();
+  TNotice notice = kWarning;
+  notice.place = drive;
+  notice.local = true;
+  b.Notify(notice);
+  ASSERT_TRUE(Pump([&] { return BoxShown(); })) << "no box appeared";
+  const ErrorBoxView view(notice.title, notice.text, ErrorBoxView::Icon::Warning, {"Open"});
+  ASSERT_EQ(view.OtherButtons().size(), 1u);
+  XWindowAttributes a{};
+  XGetWindowAttributes(Peer, Box(), &a);
+  EXPECT_EQ(a.width, view.Width()) << "the box has no room for its button";
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(Peer, Box(), DefaultRootWindow(Peer), 0, 0, &x, &y, &child);
+  const Rect open = view.OtherButtons()[0];
+  ASSERT_EQ(std::system(("DISPLAY=" + FServerName() + " xdotool mousemove " + std::to_string(x + (open.left + open.right) / 2) +
+                         " " + std::to_string(y + (open.top + open.bottom) / 2) + " click 1")
+                            .c_str()),
+            0);
+  EXPECT_TRUE(Pump([&] { return !ReadFile(dir + "/args").empty(); })) << "xdg-open did not start";
+  EXPECT_EQ(ReadFile(dir + "/args"), drive + "\n");
+  setenv("PATH", path.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_DATA_DIRS");
+  std::filesystem::remove_all(dir);
 }
 
 // The notice box, as another client finds it on the screen; 0 while there is none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gfx/TCanvas.h"
 #include "ui/Frames.h"
@@ -13,6 +14,7 @@ constexpr int IconSize = 32;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 23;
 constexpr int ButtonGap = 14;
+constexpr int ButtonSpacing = 6;  // between the buttons of the row
 constexpr int TitleAllowance = 64;  // room the window manager needs beside the title for its buttons
 
 std::vector<std::string> WrapText(const TCanvas& measure, std::string_view text) {
@@ -94,7 +96,8 @@ void FocusRect(TCanvas& c, const Rect& r) {
 
 }  // namespace
 
-ErrorBoxView::ErrorBoxView(std::string_view title, std::string_view message, Icon icon) : FIconKind(icon) {
+ErrorBoxView::ErrorBoxView(std::string_view title, std::string_view message, Icon icon, std::vector<std::string> others)
+    : FIconKind(icon), FOtherCaptions(std::move(others)) {
   const TCanvas measure;
   FLines = WrapText(measure, message);
   FLineHeight = measure.TextHeight("Ag");
@@ -106,10 +109,20 @@ ErrorBoxView::ErrorBoxView(std::string_view title, std::string_view message, Ico
   const int textTop = textHeight < IconSize ? Margin + (IconSize - textHeight) / 2 : Margin;
   FText = Rect::FromSize(FIcon.right + Margin, textTop, textWidth, textHeight);
 
-  FWidth = std::max(
-      {FText.right + Margin + 4, ButtonWidth + 2 * Margin, measure.TextWidth(title) + TitleAllowance});
+  std::vector<int> widths;
+  int row = ButtonWidth;
+  for (const std::string& caption : FOtherCaptions) {
+    widths.push_back(std::max(ButtonWidth, measure.TextWidth(caption) + 16));
+    row += widths.back() + ButtonSpacing;
+  }
+  FWidth = std::max({FText.right + Margin + 4, row + 2 * Margin, measure.TextWidth(title) + TitleAllowance});
   const int buttonTop = std::max(FIcon.bottom, FText.bottom) + ButtonGap;
-  FButton = Rect::FromSize((FWidth - ButtonWidth) / 2, buttonTop, ButtonWidth, ButtonHeight);
+  int left = (FWidth - row) / 2;
+  for (const int w : widths) {
+    FOthers.push_back(Rect::FromSize(left, buttonTop, w, ButtonHeight));
+    left += w + ButtonSpacing;
+  }
+  FButton = Rect::FromSize(left, buttonTop, ButtonWidth, ButtonHeight);
   FHeight = FButton.bottom + Margin;
 }
 
@@ -126,6 +139,24 @@ void ErrorBoxView::Paint(Surface& surface) const {
   c.Font.SetColor(clWindowText);
   for (std::size_t i = 0; i < FLines.size(); ++i)
     c.TextOut(FText.left, FText.top + int(i) * FLineHeight, FLines[i]);
+
+  // The other buttons: a raised bevel, sunken while pushed.
+  for (std::size_t i = 0; i < FOthers.size(); ++i) {
+    const Rect& r = FOthers[i];
+    const bool pushed = PressedOther == int(i);
+    if (pushed) {
+      Frame3D(c, r, cl3DDkShadow, clBtnHighlight, 1);
+      Frame3D(c, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, clBtnShadow, cl3DLight, 1);
+    } else {
+      Frame3D(c, r, clBtnHighlight, cl3DDkShadow, 1);
+      Frame3D(c, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, cl3DLight, clBtnShadow, 1);
+    }
+    const int shift = pushed ? 1 : 0;
+    c.Font.SetColor(clBtnText);
+    const std::string& caption = FOtherCaptions[i];
+    c.TextOut(r.left + (r.width() - c.TextWidth(caption)) / 2 + shift,
+              r.top + (r.height() - c.TextHeight(caption)) / 2 + shift, caption);
+  }
 
   // The default button: a black frame around a raised bevel, or a flat shadow when pushed.
   const Rect b = FButton;
