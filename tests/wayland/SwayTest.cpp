@@ -98,7 +98,7 @@ TEST_F(SwayTest, ShowsTheRenderingPixelForPixel) {
   Launch();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(ShowsRendering("1")) << "the output does not show quenlow-render window --live";
-  EXPECT_TRUE(MoveContentTo(400, 200));
+  EXPECT_TRUE(MoveContentTo(400, 100));
   EXPECT_TRUE(ShowsRendering("1")) << "moved";
   // A resize from the compositor lays the window out at once, at its own width.
   FSway->Message("'[app_id=\"quenlow\"] resize set 400 px 200 px'");
@@ -122,8 +122,9 @@ TEST_F(SwayTest, AtFractionalScalesShowsTheRenderingAtThatScale) {
     if (HasFatalFailure()) return;
     Launch();
     if (HasFatalFailure()) return;
-    // Where a logical pixel falls between the output's, the compositor would resample the picture.
-    ASSERT_TRUE(MoveContentTo(400, 200)) << "at whole pixels of the output";
+    // Where a logical pixel falls between the output's, the compositor would resample the picture;
+    // the whole window on the output (800 x 480 logical pixels at 1.5 and 1.75).
+    ASSERT_TRUE(MoveContentTo(400, 100)) << "at whole pixels of the output";
     EXPECT_TRUE(ShowsRendering(c.scale)) << "the output does not show quenlow-render window --live --scale " << c.scale;
     FProgram.reset();
     FSway.reset();
