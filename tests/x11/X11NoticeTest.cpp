@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/atspi/DesktopNotifier.h"
+#include "platform/linux/desktop/DesktopNotifier.h"
 #include "platform/x11/X11Backend.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/DaemonLog.h"

@@ -1,9 +1,9 @@
-#include "platform/linux/atspi/DesktopNotifier.h"
+#include "platform/linux/desktop/DesktopNotifier.h"
 
 #include <algorithm>
 
-#include "platform/linux/atspi/DBusLink.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusLink.h"
+#include "platform/linux/bus/DBusWriter.h"
 
 namespace {
 

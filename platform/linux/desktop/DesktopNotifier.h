@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/atspi/SessionBus.h"
+#include "platform/linux/bus/SessionBus.h"
 #include "ui/Notice.h"
 
 // Notices as the desktop's notifications (org.freedesktop.Notifications), over the session bus.
