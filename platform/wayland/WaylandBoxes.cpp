@@ -2,6 +2,8 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <cstdint>
+
 #include "gfx/ScaleRule.h"
 #include "gfx/ScaleSurface.h"
 #include "platform/WaitDeadline.h"
