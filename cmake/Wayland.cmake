@@ -38,7 +38,7 @@ file(MAKE_DIRECTORY ${wayland_generated})
 set_source_files_properties(${wayland_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
                             COMPILE_OPTIONS "-w")
 
-quenlow_layer(quenlow_wayland DIRS platform/wayland LIBS quenlow_atspi ${CMAKE_DL_LIBS})
+quenlow_layer(quenlow_wayland DIRS platform/wayland LIBS quenlow_desktop ${CMAKE_DL_LIBS})
 target_sources(quenlow_wayland PRIVATE ${wayland_sources})
 # It alone sees the libraries' own names, which every other file of the backend calls through it.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/wayland/WaylandLibrary.cpp PROPERTIES

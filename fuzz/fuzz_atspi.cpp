@@ -12,7 +12,7 @@
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/linux/atspi/AtspiDispatcher.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusWriter.h"
 #include "ui/TForm.h"
 #include "ui/TGauge.h"
 #include "ui/TLabel.h"

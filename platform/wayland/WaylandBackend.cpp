@@ -13,9 +13,7 @@
 #include "platform/DisplayScale.h"
 #include "platform/WaitDeadline.h"
 #include "platform/linux/PollWait.h"
-#include "platform/linux/atspi/DesktopNotifier.h"
-#include "platform/linux/atspi/SessionBus.h"
-#include "platform/wayland/WaylandAccessibility.h"
+#include "platform/linux/desktop/DesktopServices.h"
 #include "platform/wayland/WaylandBoxes.h"
 #include "platform/wayland/WaylandState.h"
 
@@ -271,24 +269,17 @@ bool DispatchWayland(WaylandState& s, int timeoutMs, const std::vector<PollSourc
 }
 
 WaylandBackend::WaylandBackend() : S(std::make_unique<WaylandState>()) {
-  S->session = std::make_unique<SessionBus>();
-  S->notifier = std::make_unique<DesktopNotifier>(*S->session, [this](const TNotice& n) {
+  S->desktop = std::make_unique<DesktopServices>([this](const TNotice& n) {
     if (!S->noticeBox) {
       S->noticeBox = std::make_unique<WaylandNoticeBox>(*S);
-      S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->notifier->Act(n, action, {}); };
-      S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
-        if (S->accessibility) S->accessibility->SetAlert(text);
-      };
+      S->noticeBox->OnChange = [this](const std::optional<std::string>& text) { S->desktop->SetAlert(text); };
     }
     S->noticeBox->Show(n);
   });
 }
 
 WaylandBackend::~WaylandBackend() {
-  if (S->accessibility) S->accessibility->ForgetForm();  // the application and its forms are gone
-  S->accessibility.reset();
-  S->notifier.reset();
-  S->session.reset();
+  S->desktop.reset();
   S->noticeBox.reset();
   if (!S->display) return;
   S->buffers.reset();
@@ -462,7 +453,6 @@ std::optional<WindowEvent> WaylandBackend::WaitEvent(int timeoutMs) {
   }
   if (!S->display) return std::nullopt;
   const WaitDeadline deadline(timeoutMs);
-  WaylandAccessibility* accessibility = S->accessibility.get();
   for (;;) {
     if (wl_display_dispatch_pending(S->display) < 0) Lost(*S);
     Commit(*S);  // what waited for a buffer to come free
@@ -474,7 +464,7 @@ std::optional<WindowEvent> WaylandBackend::WaitEvent(int timeoutMs) {
         if (S->noticeBox) S->noticeBox->Handle(e);
         continue;
       }
-      if (accessibility && accessibility->Filter(e.event)) continue;
+      if (S->desktop->Filter(e.event)) continue;
       return e.event;
     }
     if (!S->deferred.empty()) {  // keys the screen reader let through
@@ -483,10 +473,7 @@ std::optional<WindowEvent> WaylandBackend::WaitEvent(int timeoutMs) {
       return e;
     }
     // The session bus is looked for once the first frame went out.
-    if (S->committed) {
-      if (accessibility) accessibility->StartAfterFirstFrame();
-      if (!S->session->Started()) S->session->Start();
-    }
+    if (S->committed) S->desktop->StartAfterFirstFrame();
     int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
     if (S->repeatKey && S->repeatRate > 0 && S->keyboardFocus) {
@@ -494,9 +481,7 @@ std::optional<WindowEvent> WaylandBackend::WaitEvent(int timeoutMs) {
       const int due = int(std::clamp<long long>(ms, 0, 1 << 30));
       left = left < 0 ? due : std::min(left, due);
     }
-    std::vector<PollSource*> sources{S->session.get(), S->notifier.get()};
-    if (accessibility) sources.push_back(&accessibility->Source());
-    if (!DispatchWayland(*S, left, sources)) Lost(*S);
+    if (!DispatchWayland(*S, left, S->desktop->Sources())) Lost(*S);
   }
 }
 
@@ -508,17 +493,20 @@ void WaylandBackend::ShowError(std::string_view title, std::string_view message)
   ShowWaylandErrorBox(*S, title, message);
 }
 
+// A Wayland client does not know where its window lies on the screen: extents are the window's own,
+// as Wayland toolkits give them, and the accessibility bus is the one the session bus names.
 void WaylandBackend::SetAccessibleRoot(TForm* form) {
-  if (S->accessibility) S->accessibility->ForgetForm();
-  S->accessibility.reset();
-  if (form) S->accessibility = std::make_unique<WaylandAccessibility>(*S, *form);
-  if (S->accessibility && S->noticeBox && S->noticeBox->Up()) S->accessibility->SetAlert(S->noticeBox->Text());
+  S->desktop->SetAccessibleRoot(form, AtspiBridge::Host{
+                                          [] { return std::string(); },
+                                          [this] { return AtspiScreen{{0, 0}, S->scale}; },
+                                          [this](const WindowEvent& key) { S->deferred.push_back(key); },
+                                      });
 }
 
-void WaylandBackend::Notify(const TNotice& notice) { S->notifier->Notify(notice); }
+void WaylandBackend::Notify(const TNotice& notice) { S->desktop->Notify(notice); }
 
 void WaylandBackend::Withdraw(std::string_view key) {
-  S->notifier->Withdraw(key);
+  S->desktop->Withdraw(key);
   if (S->noticeBox) S->noticeBox->Withdraw(key);
 }
 

@@ -12,9 +12,7 @@
 #include "platform/wayland/WaylandDecor.h"
 #include "ui/WindowBackend.h"
 
-class DesktopNotifier;
-class SessionBus;
-class WaylandAccessibility;
+class DesktopServices;
 class WaylandNoticeBox;
 
 struct WaylandOutput {
@@ -99,10 +97,8 @@ struct WaylandState {
   std::uint32_t repeatKey = 0;  // the key held and repeating (evdev code + 8); 0: none
   Clock::time_point repeatDue;
 
-  std::unique_ptr<SessionBus> session;
-  std::unique_ptr<DesktopNotifier> notifier;
+  std::unique_ptr<DesktopServices> desktop;  // the session bus, notifications, the accessible tree
   std::unique_ptr<WaylandNoticeBox> noticeBox;
-  std::unique_ptr<WaylandAccessibility> accessibility;
 };
 
 // The state a listener was given.

@@ -12,9 +12,7 @@
 #include "platform/WaitDeadline.h"
 #include "platform/linux/KeySyms.h"
 #include "platform/linux/PollWait.h"
-#include "platform/linux/atspi/DesktopNotifier.h"
-#include "platform/linux/atspi/SessionBus.h"
-#include "platform/x11/X11Accessibility.h"
+#include "platform/linux/desktop/DesktopServices.h"
 #include "platform/x11/X11ErrorBox.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11NoticeBox.h"
@@ -322,15 +320,11 @@ X11Backend::X11Backend(Options options) : S(std::make_unique<X11State>()) {
   S->allowShm = options.sharedMemory;
   S->allowRender = options.serverScales;
   S->scale = options.scale;
-  S->session = std::make_unique<SessionBus>();
-  S->notifier = std::make_unique<DesktopNotifier>(*S->session, [this](const TNotice& n) { ShowNoticeBox(n); });
+  S->desktop = std::make_unique<DesktopServices>([this](const TNotice& n) { ShowNoticeBox(n); });
 }
 
 X11Backend::~X11Backend() {
-  if (S->accessibility) S->accessibility->ForgetForm();  // the application and its forms are gone
-  S->accessibility.reset();
-  S->notifier.reset();
-  S->session.reset();
+  S->desktop.reset();
   S->noticeBox.reset();
   if (!S->display) return;
   S->image.reset();
@@ -437,18 +431,16 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
   }
   if (!S->display) return std::nullopt;
   const WaitDeadline deadline(timeoutMs);
-  X11Accessibility* accessibility = S->accessibility.get();
   for (;;) {
     while (XPending(S->display) > 0) {
       XEvent e;
       XNextEvent(S->display, &e);
       if (AnswerPing(*S, e) || AnswerTakeFocus(*S, e) || (S->noticeBox && S->noticeBox->Handle(e))) continue;
       auto event = TranslateEvent(*S, e);
-      if (event && !(accessibility && accessibility->Filter(*event))) return event;
+      if (event && !S->desktop->Filter(*event)) return event;
     }
     // The session bus is looked for once the first frame went out with XPending's flush.
-    if (accessibility) accessibility->StartAfterFirstFrame();
-    if (S->image && !S->session->Started()) S->session->Start();
+    if (S->image) S->desktop->StartAfterFirstFrame();
     if (!S->deferred.empty()) {  // keys the screen reader let through
       const WindowEvent e = S->deferred.front();
       S->deferred.pop_front();
@@ -456,9 +448,7 @@ std::optional<WindowEvent> X11Backend::WaitEvent(int timeoutMs) {
     }
     const int left = deadline.MillisecondsLeft();
     if (left == 0) return std::nullopt;
-    std::vector<PollSource*> sources{S->session.get(), S->notifier.get()};
-    if (accessibility) sources.push_back(&accessibility->Source());
-    WaitReadable(S->display, left, sources);
+    WaitReadable(S->display, left, S->desktop->Sources());
   }
 }
 
@@ -472,16 +462,17 @@ void X11Backend::ShowError(std::string_view title, std::string_view message) {
 }
 
 void X11Backend::SetAccessibleRoot(TForm* form) {
-  if (S->accessibility) S->accessibility->ForgetForm();
-  S->accessibility.reset();
-  if (form) S->accessibility = std::make_unique<X11Accessibility>(*S, *form);
-  if (S->accessibility && S->noticeBox && S->noticeBox->Id()) S->accessibility->SetAlert(S->noticeBox->Text());
+  S->desktop->SetAccessibleRoot(form, AtspiBridge::Host{
+                                          [this] { return ScreenBusAddress(*S); },
+                                          [this] { return AtspiScreen{S->clientOrigin, S->scale}; },
+                                          [this](const WindowEvent& key) { S->deferred.push_back(key); },
+                                      });
 }
 
-void X11Backend::Notify(const TNotice& notice) { S->notifier->Notify(notice); }
+void X11Backend::Notify(const TNotice& notice) { S->desktop->Notify(notice); }
 
 void X11Backend::Withdraw(std::string_view key) {
-  S->notifier->Withdraw(key);
+  S->desktop->Withdraw(key);
   if (S->noticeBox) S->noticeBox->Withdraw(key);
 }
 
@@ -492,9 +483,9 @@ void X11Backend::ShowNoticeBox(const TNotice& notice) {
   }
   if (!S->noticeBox) {
     S->noticeBox = std::make_unique<X11NoticeBox>(*S);
-    S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->notifier->Act(n, action, {}); };
+    S->noticeBox->OnAction = [this](const TNotice& n, const std::string& action) { S->desktop->Act(n, action); };
     S->noticeBox->OnChange = [this](const std::optional<std::string>& text) {
-      if (S->accessibility) S->accessibility->SetAlert(text);
+      S->desktop->SetAlert(text);
     };
   }
   S->noticeBox->Show(notice);

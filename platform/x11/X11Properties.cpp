@@ -106,3 +106,19 @@ void SetMotifHints(X11State& s, Window w, long functions, long decorations) {
   XChangeProperty(s.display, w, s.atoms.motifWmHints, s.atoms.motifWmHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
 }
+
+std::string ScreenBusAddress(X11State& s) {
+  const Atom property = XInternAtom(s.display, "AT_SPI_BUS", True);
+  if (property == None) return {};
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string address;
+  if (XGetWindowProperty(s.display, s.root, property, 0, 1024, False, XA_STRING, &type, &format, &count, &after,
+                         &data) == Success &&
+      type == XA_STRING && format == 8 && data)
+    address.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return address;
+}

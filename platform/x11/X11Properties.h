@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "gfx/Rect.h"
@@ -24,3 +25,6 @@ constexpr long DecorBorder = 1L << 1, DecorResizeH = 1L << 2, DecorTitle = 1L <<
                DecorMinimize = 1L << 5, DecorMaximize = 1L << 6;
 }  // namespace mwm
 void SetMotifHints(X11State& s, Window w, long functions, long decorations);
+
+// The accessibility bus the screen announces (the root window's AT_SPI_BUS); empty when none.
+std::string ScreenBusAddress(X11State& s);

@@ -10,10 +10,8 @@
 #include "platform/x11/X11Image.h"
 #include "ui/WindowBackend.h"
 
-class X11Accessibility;
+class DesktopServices;
 class X11NoticeBox;
-class SessionBus;
-class DesktopNotifier;
 
 struct X11Atoms {
   Atom wmProtocols = 0;
@@ -67,10 +65,8 @@ struct X11State {
   std::deque<WindowEvent> deferred;  // what came for the main window while the error box was up,
                                      // and keys a screen reader let through
   std::bitset<256> keysDown;         // by keycode: a press of a key already down is a repeat
-  std::unique_ptr<SessionBus> session;  // the program's link to the session bus, looked for after the first frame
-  std::unique_ptr<DesktopNotifier> notifier;
+  std::unique_ptr<DesktopServices> desktop;  // the session bus, notifications, the accessible tree
   std::unique_ptr<X11NoticeBox> noticeBox;  // where the desktop shows no notifications
-  std::unique_ptr<X11Accessibility> accessibility;  // once the program hands over its form
 };
 
 // The program's view of one X event; nothing when the event only updates the state, belongs to

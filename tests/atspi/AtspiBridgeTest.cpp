@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/linux/atspi/DBusLink.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusLink.h"
+#include "platform/linux/bus/DBusWriter.h"
 #include "tests/support/AccessibilityBus.h"
 #include "ui/TForm.h"
 #include "ui/TLabel.h"

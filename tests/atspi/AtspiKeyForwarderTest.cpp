@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/linux/atspi/AtspiKeyForwarder.h"
-#include "platform/linux/atspi/DBusLink.h"
+#include "platform/linux/bus/DBusLink.h"
 #include "tests/support/AccessibilityBus.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/atspi/DBusLink.h"
+#include "platform/linux/bus/DBusLink.h"
 
 namespace {
 

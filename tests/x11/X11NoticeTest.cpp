@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/atspi/DesktopNotifier.h"
+#include "platform/linux/desktop/DesktopNotifier.h"
 #include "platform/linux/boxes/ErrorBoxView.h"
 #include "platform/x11/X11Backend.h"
 #include "tests/support/AccessibilityBus.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/atspi/DBusLibrary.h"
-#include "platform/linux/atspi/DBusLink.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusLibrary.h"
+#include "platform/linux/bus/DBusLink.h"
+#include "platform/linux/bus/DBusWriter.h"
 #include "ui/TForm.h"
 
 namespace {

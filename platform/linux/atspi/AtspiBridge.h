@@ -9,7 +9,7 @@
 #include "platform/linux/atspi/AtspiDispatcher.h"
 #include "platform/linux/atspi/AtspiKeyForwarder.h"
 #include "platform/linux/atspi/AtspiObjects.h"
-#include "platform/linux/atspi/SessionBus.h"
+#include "platform/linux/bus/SessionBus.h"
 #include "ui/Accessible.h"
 
 class DBusLink;

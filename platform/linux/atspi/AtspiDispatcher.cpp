@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gfx/ScaleRule.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusWriter.h"
 #include "ui/Accessible.h"
 #include "ui/TForm.h"
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/linux/atspi/DBusLink.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusLink.h"
+#include "platform/linux/bus/DBusWriter.h"
 
 void AtspiKeyForwarder::Take(DBusLink& link, const WindowEvent& key) {
   if (FQueue.size() >= MaxWaiting) Flush();  // a registry that stopped answering: keys go on, in order

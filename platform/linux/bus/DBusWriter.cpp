@@ -1,4 +1,4 @@
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusWriter.h"
 
 #include <cassert>
 

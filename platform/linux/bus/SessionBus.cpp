@@ -1,9 +1,9 @@
-#include "platform/linux/atspi/SessionBus.h"
+#include "platform/linux/bus/SessionBus.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/linux/atspi/DBusLink.h"
+#include "platform/linux/bus/DBusLink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/atspi/DBusLink.h"
+#include "platform/linux/bus/DBusLink.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/linux/atspi/DBusLibrary.h"
+#include "platform/linux/bus/DBusLibrary.h"
 
 #include <dlfcn.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/atspi/DBusConnect.h"
-#include "platform/linux/atspi/DBusLibrary.h"
+#include "platform/linux/bus/DBusConnect.h"
+#include "platform/linux/bus/DBusLibrary.h"
 
 // One private connection to a message bus, driven by the window's wait: nothing here ever blocks
 // on the bus, not even making the connection, which a worker does (DBusConnect). Replies come

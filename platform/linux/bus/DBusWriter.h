@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/atspi/DBusLibrary.h"
+#include "platform/linux/bus/DBusLibrary.h"
 
 // Appends values to a message in order, containers included: the one place that knows how
 // libdbus builds a message body.

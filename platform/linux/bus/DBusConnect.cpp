@@ -1,4 +1,4 @@
-#include "platform/linux/atspi/DBusConnect.h"
+#include "platform/linux/bus/DBusConnect.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/linux/atspi/DBusLibrary.h"
+#include "platform/linux/bus/DBusLibrary.h"
 
 // One connection to a bus being made away from the window's thread: making it may mean a name
 // lookup (tcp:host=) or starting a process (autolaunch:), which may take as long as they like.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/PollSource.h"
-#include "platform/linux/atspi/SessionBus.h"
+#include "platform/linux/bus/SessionBus.h"
 #include "ui/Notice.h"
 
 // Notices as the desktop's notifications (org.freedesktop.Notifications), over the session bus.

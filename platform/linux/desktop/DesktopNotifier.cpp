@@ -1,4 +1,4 @@
-#include "platform/linux/atspi/DesktopNotifier.h"
+#include "platform/linux/desktop/DesktopNotifier.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 
 #include "platform/linux/DriveOpeners.h"
 #include "platform/linux/Trash.h"
-#include "platform/linux/atspi/DBusLink.h"
-#include "platform/linux/atspi/DBusWriter.h"
+#include "platform/linux/bus/DBusLink.h"
+#include "platform/linux/bus/DBusWriter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/PollSource.h"
-#include "platform/linux/atspi/DBusLibrary.h"
+#include "platform/linux/bus/DBusLibrary.h"
 
 class DBusLink;
 
