@@ -335,7 +335,14 @@ bool WaylandBackend::Connect() {
 bool WaylandBackend::Create(int, int, int clientWidth, int clientHeight, std::string_view title) {
   assert(!S->surface && "the main window is made once");
   if (!Connect()) return false;
-  static const wl_surface_listener surfaceListener{SurfaceEnter, SurfaceLeave};
+  // Members that newer protocol headers add stay empty: their events come only at versions above
+  // the one bound.
+  static const wl_surface_listener surfaceListener = [] {
+    wl_surface_listener l{};
+    l.enter = SurfaceEnter;
+    l.leave = SurfaceLeave;
+    return l;
+  }();
   static const xdg_surface_listener xdgSurfaceListener{SurfaceConfigure};
   static const xdg_toplevel_listener toplevelListener{ToplevelConfigure, ToplevelClose, nullptr, nullptr};
   static const wp_fractional_scale_v1_listener fractionalListener{PreferredScale};

@@ -215,9 +215,21 @@ void KeyboardRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_
 }
 
 void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
-  static const wl_pointer_listener pointer{PointerEnter, PointerLeave, PointerMotion, PointerButton,
-                                           PointerAxis, PointerFrame, PointerAxisSource, PointerAxisStop,
-                                           PointerAxisDiscrete, nullptr};
+  // Members that newer protocol headers add stay empty: their events come only at versions above
+  // the one bound.
+  static const wl_pointer_listener pointer = [] {
+    wl_pointer_listener l{};
+    l.enter = PointerEnter;
+    l.leave = PointerLeave;
+    l.motion = PointerMotion;
+    l.button = PointerButton;
+    l.axis = PointerAxis;
+    l.frame = PointerFrame;
+    l.axis_source = PointerAxisSource;
+    l.axis_stop = PointerAxisStop;
+    l.axis_discrete = PointerAxisDiscrete;
+    return l;
+  }();
   static const wl_keyboard_listener keyboard{KeyboardKeymap, KeyboardEnter, KeyboardLeave,
                                              KeyboardKey, KeyboardModifiers, KeyboardRepeatInfo};
   WaylandState& s = StateOf(data);
